@@ -1,0 +1,442 @@
+#include "host/registry.h"
+#include "host/registry_testing.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct RegistryValue {
+    std::string name;
+    DWORD type;
+    std::vector<BYTE> data;
+};
+
+// Files larger than this are not settings of ours: treated as empty.
+const off_t maxKeyFileSize = 64 * 1024 * 1024;
+
+long long writeLimit = -1;
+
+bool sameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// ---- file format -------------------------------------------------------
+
+void appendEscaped(std::string& out, const std::string& text) {
+    static const char hex[] = "0123456789abcdef";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a quoted, escaped text starting at line[pos] == '"'; pos ends after the closing quote.
+bool parseQuoted(const std::string& line, size_t& pos, std::string& text) {
+    if (pos >= line.size() || line[pos] != '"') return false;
+    pos++;
+    text.clear();
+    while (pos < line.size()) {
+        char c = line[pos++];
+        if (c == '"') return true;
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (pos >= line.size()) return false;
+        char e = line[pos++];
+        if (e == '"' || e == '\\') {
+            text += e;
+        } else if (e == 'n') {
+            text += '\n';
+        } else if (e == 'x') {
+            if (pos + 2 > line.size()) return false;
+            int hi = hexDigit(line[pos]), lo = hexDigit(line[pos + 1]);
+            if (hi < 0 || lo < 0) return false;
+            text += char(hi * 16 + lo);
+            pos += 2;
+        } else {
+            return false;
+        }
+    }
+    return false;  // no closing quote
+}
+
+// A clean string value: text, exactly one terminating NUL, none inside.
+bool isCleanString(const RegistryValue& v) {
+    if (v.type != REG_SZ && v.type != REG_EXPAND_SZ) return false;
+    if (v.data.empty() || v.data.back() != 0) return false;
+    return std::memchr(v.data.data(), 0, v.data.size() - 1) == nullptr;
+}
+
+std::string formatValue(const RegistryValue& v) {
+    std::string line = "\"";
+    appendEscaped(line, v.name);
+    line += "\"=";
+    char buffer[32];
+    if (v.type == REG_DWORD && v.data.size() == 4) {
+        DWORD d;
+        std::memcpy(&d, v.data.data(), 4);
+        std::snprintf(buffer, sizeof(buffer), "dword:%08x", unsigned(d));
+        line += buffer;
+    } else if (v.type == REG_SZ && isCleanString(v)) {
+        line += '"';
+        appendEscaped(line, std::string(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
+        line += '"';
+    } else {
+        std::snprintf(buffer, sizeof(buffer), "hex(%x):", unsigned(v.type));
+        line += buffer;
+        for (size_t i = 0; i < v.data.size(); i++) {
+            std::snprintf(buffer, sizeof(buffer), i ? ",%02x" : "%02x", unsigned(v.data[i]));
+            line += buffer;
+        }
+    }
+    line += '\n';
+    return line;
+}
+
+bool parseHexNumber(const std::string& line, size_t& pos, size_t maxDigits, unsigned long& value) {
+    size_t start = pos;
+    value = 0;
+    while (pos < line.size() && pos - start < maxDigits && hexDigit(line[pos]) >= 0)
+        value = value * 16 + unsigned(hexDigit(line[pos++]));
+    return pos > start;
+}
+
+bool parseLine(const std::string& rawLine, RegistryValue& v) {
+    std::string line = rawLine;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    size_t pos = line.find_first_not_of(" \t");
+    if (pos == std::string::npos || line[pos] == ';' || line[pos] == '#') return false;
+    if (!parseQuoted(line, pos, v.name) || v.name.empty()) return false;
+    if (v.name.find('\0') != std::string::npos) return false;
+    if (pos >= line.size() || line[pos] != '=') return false;
+    pos++;
+    v.data.clear();
+    if (line.compare(pos, 6, "dword:") == 0) {
+        pos += 6;
+        unsigned long d;
+        if (!parseHexNumber(line, pos, 8, d) || pos != line.size()) return false;
+        DWORD value = DWORD(d);
+        v.type = REG_DWORD;
+        v.data.resize(4);
+        std::memcpy(v.data.data(), &value, 4);
+        return true;
+    }
+    if (pos < line.size() && line[pos] == '"') {
+        std::string text;
+        if (!parseQuoted(line, pos, text) || pos != line.size()) return false;
+        v.type = REG_SZ;
+        v.data.assign(text.begin(), text.end());
+        v.data.push_back(0);
+        return true;
+    }
+    if (line.compare(pos, 4, "hex(") == 0) {
+        pos += 4;
+        unsigned long type;
+        if (!parseHexNumber(line, pos, 8, type)) return false;
+        if (line.compare(pos, 2, "):") != 0) return false;
+        pos += 2;
+        v.type = DWORD(type);
+        while (pos < line.size()) {
+            unsigned long byte;
+            size_t start = pos;
+            if (!parseHexNumber(line, pos, 2, byte) || pos - start != 2) return false;
+            v.data.push_back(BYTE(byte));
+            if (pos < line.size()) {
+                if (line[pos] != ',') return false;
+                pos++;
+                if (pos == line.size()) return false;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+// Reads every readable value of a key file; false when the file does not exist.
+bool readKeyFile(const std::string& path, std::vector<RegistryValue>& values) {
+    values.clear();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0) {
+        std::fclose(file);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size > maxKeyFileSize) {
+        // Not a settings file of ours: the key reads as empty.
+        std::fclose(file);
+        return S_ISREG(info.st_mode);
+    }
+    std::string content;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) content.append(chunk, n);
+    std::fclose(file);
+
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        RegistryValue v;
+        if (parseLine(content.substr(start, end - start), v)) {
+            bool duplicate = false;
+            for (const RegistryValue& existing : values)
+                if (sameName(existing.name, v.name.c_str())) duplicate = true;
+            if (!duplicate) values.push_back(std::move(v));
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// Writes all of `bytes` to fd, honouring the test write limit.
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        size_t chunk = bytes.size() - done;
+        if (writeLimit >= 0) {
+            if (writeLimit == 0) {
+                errno = ENOSPC;
+                return false;
+            }
+            if ((long long)chunk > writeLimit) chunk = size_t(writeLimit);
+        }
+        ssize_t written = ::write(fd, bytes.data() + done, chunk);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (writeLimit >= 0) writeLimit -= written;
+        done += size_t(written);
+    }
+    return true;
+}
+
+// Replaces the key file with the values, atomically.
+LONG writeKeyFile(const std::string& path, const std::string& keyName, const std::vector<RegistryValue>& values) {
+    std::string content = "; Settings of HKEY_CURRENT_USER\\" + keyName + ", one value a line.\n";
+    for (const RegistryValue& v : values) content += formatValue(v);
+
+    std::string temporary = path + ".tmp." + std::to_string(getpid());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED;
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return savedErrno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+    }
+    // Make the rename itself durable.
+    std::string folder = path.substr(0, path.rfind('/'));
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return ERROR_SUCCESS;
+}
+
+// ---- key paths -----------------------------------------------------------
+
+std::string configFolder() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return std::string(home) + "/.config";
+    return "";
+}
+
+// Splits "SOFTWARE\Tavik" into folder components; false for a path that
+// could leave the configuration folder or names nothing.
+bool keyComponents(const char* subKey, std::vector<std::string>& components) {
+    components.clear();
+    if (subKey == nullptr) return false;
+    std::string part;
+    for (const char* p = subKey;; p++) {
+        if (*p == '\\' || *p == '\0') {
+            if (!part.empty()) components.push_back(part);
+            part.clear();
+            if (*p == '\0') break;
+        } else {
+            part += *p;
+        }
+    }
+    if (!components.empty() && strcasecmp(components[0].c_str(), "SOFTWARE") == 0)
+        components.erase(components.begin());
+    if (components.empty()) return false;
+    for (const std::string& c : components)
+        if (c == "." || c == ".." || c.find('/') != std::string::npos) return false;
+    return true;
+}
+
+}  // namespace
+
+struct HKEY__ {
+    std::string path;     // the key's file
+    std::string keyName;  // as given, for the file's comment line
+    bool writable;
+    std::vector<RegistryValue> values;
+};
+
+namespace {
+
+LONG openKey(HKEY root, const char* subKey, REGSAM sam, bool create, HKEY* result, DWORD* disposition) {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (root != HKEY_CURRENT_USER) return ERROR_INVALID_HANDLE;
+    std::vector<std::string> components;
+    if (!keyComponents(subKey, components)) return ERROR_INVALID_PARAMETER;
+    std::string folder = configFolder();
+    if (folder.empty()) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+
+    std::string path = folder;
+    for (size_t i = 0; i + 1 < components.size(); i++) {
+        path += "/" + components[i];
+    }
+    if (create) {
+        // Make the configuration folder and the key's folders.
+        std::string partial;
+        for (size_t i = 1; i <= path.size(); i++) {
+            if (i == path.size() || path[i] == '/') {
+                partial = path.substr(0, i);
+                if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return ERROR_ACCESS_DENIED;
+            }
+        }
+    }
+    path += "/" + components.back() + ".reg";
+
+    HKEY key = new HKEY__{path, subKey, (sam & KEY_SET_VALUE) != 0, {}};
+    bool exists = readKeyFile(path, key->values);
+    if (!exists && !create) {
+        delete key;
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (!exists) {
+        LONG status = writeKeyFile(path, key->keyName, key->values);
+        if (status != ERROR_SUCCESS) {
+            delete key;
+            return status;
+        }
+    }
+    if (disposition != nullptr) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    *result = key;
+    return ERROR_SUCCESS;
+}
+
+const RegistryValue* findValue(const std::vector<RegistryValue>& values, const char* name) {
+    for (const RegistryValue& v : values)
+        if (sameName(v.name, name)) return &v;
+    return nullptr;
+}
+
+bool isValidKey(HKEY key) { return key != nullptr && key != HKEY_CURRENT_USER; }
+
+// Copies a value's bytes into the caller's buffer with the usual size protocol.
+LONG copyData(const RegistryValue& v, DWORD* type, BYTE* data, DWORD* dataLength) {
+    if (type != nullptr) *type = v.type;
+    if (dataLength == nullptr) return data == nullptr ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    DWORD size = DWORD(v.data.size());
+    if (data != nullptr) {
+        if (*dataLength < size) {
+            *dataLength = size;
+            return ERROR_MORE_DATA;
+        }
+        if (size > 0) std::memcpy(data, v.data.data(), size);
+    }
+    *dataLength = size;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+void registrySetWriteLimitForTesting(long long bytes) { writeLimit = bytes; }
+
+LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM samDesired, HKEY* result) {
+    return openKey(key, subKey, samDesired, false, result, nullptr);
+}
+
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* keyClass, DWORD options,
+                     REGSAM samDesired, const void* securityAttributes, HKEY* result, DWORD* disposition) {
+    return openKey(key, subKey, samDesired, true, result, disposition);
+}
+
+LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLength, DWORD* reserved,
+                   DWORD* type, BYTE* data, DWORD* dataLength) {
+    if (!isValidKey(key) || valueName == nullptr || valueNameLength == nullptr) return ERROR_INVALID_PARAMETER;
+    if (index >= key->values.size()) return ERROR_NO_MORE_ITEMS;
+    const RegistryValue& v = key->values[index];
+    if (v.name.size() + 1 > *valueNameLength) return ERROR_MORE_DATA;
+    std::memcpy(valueName, v.name.c_str(), v.name.size() + 1);
+    *valueNameLength = DWORD(v.name.size());
+    return copyData(v, type, data, dataLength);
+}
+
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* dataLength) {
+    if (!isValidKey(key)) return ERROR_INVALID_HANDLE;
+    const RegistryValue* v = findValue(key->values, valueName != nullptr ? valueName : "");
+    if (v == nullptr) return ERROR_FILE_NOT_FOUND;
+    return copyData(*v, type, data, dataLength);
+}
+
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD dataLength) {
+    if (!isValidKey(key)) return ERROR_INVALID_HANDLE;
+    if (!key->writable) return ERROR_ACCESS_DENIED;
+    if (valueName == nullptr || valueName[0] == '\0') return ERROR_INVALID_PARAMETER;
+    if (data == nullptr && dataLength > 0) return ERROR_INVALID_PARAMETER;
+    if (type == REG_DWORD && dataLength != 4) return ERROR_INVALID_PARAMETER;
+
+    // Start from what is on disk now, so values written meanwhile are kept.
+    std::vector<RegistryValue> values;
+    readKeyFile(key->path, values);
+    RegistryValue* target = nullptr;
+    for (RegistryValue& v : values)
+        if (sameName(v.name, valueName)) target = &v;
+    if (target == nullptr) {
+        values.push_back(RegistryValue{valueName, type, {}});
+        target = &values.back();
+    }
+    target->type = type;
+    target->data.assign(data, data + dataLength);
+
+    LONG status = writeKeyFile(key->path, key->keyName, values);
+    if (status == ERROR_SUCCESS) key->values = std::move(values);
+    return status;
+}
+
+LONG RegCloseKey(HKEY key) {
+    if (!isValidKey(key)) return ERROR_INVALID_HANDLE;
+    delete key;
+    return ERROR_SUCCESS;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The settings registry: named, typed values under keys such as
+// HKEY_CURRENT_USER\SOFTWARE\Tavik, with the calls, value types and result
+// codes the system uses.
+//
+// Storage: one human-readable text file per key under the XDG configuration
+// folder ($XDG_CONFIG_HOME, else $HOME/.config). A leading "SOFTWARE"
+// component is dropped and the rest become folders and a file name, so
+// HKEY_CURRENT_USER\SOFTWARE\Tavik lives in ~/.config/Tavik.reg. Each line
+// holds one value:
+//     "ShowFPS"=dword:00000001
+//     "Title"="text, with \" and \\ escaped"
+//     "Data"=hex(3):01,02,ff
+// Lines that cannot be read are ignored (a damaged or foreign file never
+// stops the reader); of two values whose names differ only in case, the
+// first one counts.
+//
+// Writing: RegSetValueExA re-reads the file, changes the one value, keeps
+// every other value (of any type) and replaces the file atomically (temporary
+// file, flush, rename), so a crash or a full disk leaves the previous file.
+//
+// Names of values compare without regard to case, as on the system the
+// program was designed for. Only HKEY_CURRENT_USER is provided.
+
+#include "host/win_types.h"
+
+struct HKEY__;
+typedef HKEY__* HKEY;
+
+#define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(uintptr_t(0x80000001u)))
+
+enum : DWORD {
+    REG_NONE = 0,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+};
+
+enum : REGSAM {
+    KEY_QUERY_VALUE = 0x0001,
+    KEY_SET_VALUE = 0x0002,
+    KEY_CREATE_SUB_KEY = 0x0004,
+    KEY_ENUMERATE_SUB_KEYS = 0x0008,
+    KEY_NOTIFY = 0x0010,
+    KEY_READ = 0x20019,
+    KEY_WRITE = 0x20006,
+};
+
+enum : DWORD {
+    REG_OPTION_NON_VOLATILE = 0,
+    REG_CREATED_NEW_KEY = 1,
+    REG_OPENED_EXISTING_KEY = 2,
+};
+
+// Opens an existing key; ERROR_FILE_NOT_FOUND when it does not exist.
+LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM samDesired, HKEY* result);
+
+// Opens a key, creating it (and the folders above it) when missing.
+// keyClass and securityAttributes are accepted and not used.
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* keyClass, DWORD options,
+                     REGSAM samDesired, const void* securityAttributes, HKEY* result, DWORD* disposition);
+
+// The value at index (in file order). valueNameLength: in, the buffer's size
+// in characters including the NUL; out, the name's length without it.
+// ERROR_MORE_DATA when the name or the data does not fit; ERROR_NO_MORE_ITEMS
+// past the last value. type, data and dataLength may be null.
+LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLength, DWORD* reserved,
+                   DWORD* type, BYTE* data, DWORD* dataLength);
+
+// The value of that name; ERROR_FILE_NOT_FOUND when there is none,
+// ERROR_MORE_DATA (with the size needed in dataLength) when data is too small.
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* dataLength);
+
+// Creates or replaces a value and writes the key's file. The key must have
+// been opened for writing.
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD dataLength);
+
+LONG RegCloseKey(HKEY key);

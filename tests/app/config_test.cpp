@@ -1,0 +1,302 @@
+#include "app/base_app.h"
+#include "host/registry.h"
+#include "host/registry_testing.h"
+#include "tests/support/temp_config_home.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// One row of the settings table: key, the field, its default, whether a save writes it.
+struct Setting {
+    const char* key;
+    int BaseApp::*intField;
+    bool BaseApp::*boolField;
+    int defaultValue;
+    bool saved;
+};
+
+const Setting settings[] = {
+    {"ShowFPS", nullptr, &BaseApp::showFPS, 1, true},
+    {"InvertMouse", nullptr, &BaseApp::invertMouse, 0, true},
+    {"FullscreenWidth", &BaseApp::fullscreenWidth, nullptr, 640, true},
+    {"FullscreenHeight", &BaseApp::fullscreenHeight, nullptr, 480, true},
+    {"Fullscreen", nullptr, &BaseApp::fullscreen, 0, true},
+    {"WindowedWidth", &BaseApp::width, nullptr, 640, true},
+    {"WindowedHeight", &BaseApp::height, nullptr, 480, true},
+    {"AntiAliasSamples", &BaseApp::antiAliasSamples, nullptr, 0, true},
+    {"KeyLeft", &BaseApp::keyLeft, nullptr, 37, true},
+    {"KeyRight", &BaseApp::keyRight, nullptr, 39, true},
+    {"KeyUp", &BaseApp::keyUp, nullptr, 17, true},
+    {"KeyDown", &BaseApp::keyDown, nullptr, 16, true},
+    {"KeyForward", &BaseApp::keyForward, nullptr, 38, true},
+    {"KeyBackward", &BaseApp::keyBackward, nullptr, 40, true},
+    {"KeyReset", &BaseApp::keyReset, nullptr, 13, true},
+    {"KeyFPS", &BaseApp::keyFPS, nullptr, 32, true},
+    {"KeyOptions", &BaseApp::keyOptions, nullptr, 112, true},
+    {"KeyScreenshot", &BaseApp::keyScreenshot, nullptr, 120, true},
+    {"KeyBenchmark", &BaseApp::keyBenchmark, nullptr, 121, false},
+    {"StrafeXAxis", &BaseApp::strafeXAxis, nullptr, 0, true},
+    {"StrafeYAxis", &BaseApp::strafeYAxis, nullptr, 1, true},
+    {"StrafeZAxis", &BaseApp::strafeZAxis, nullptr, 2, true},
+    {"TurnXAxis", &BaseApp::turnXAxis, nullptr, 3, true},
+    {"TurnYAxis", &BaseApp::turnYAxis, nullptr, 4, true},
+    {"StrafeXAxisInvert", nullptr, &BaseApp::strafeXAxisInvert, 0, true},
+    {"StrafeYAxisInvert", nullptr, &BaseApp::strafeYAxisInvert, 1, true},
+    {"StrafeZAxisInvert", nullptr, &BaseApp::strafeZAxisInvert, 1, true},
+    {"TurnXAxisInvert", nullptr, &BaseApp::turnXAxisInvert, 0, true},
+    {"TurnYAxisInvert", nullptr, &BaseApp::turnYAxisInvert, 1, true},
+    {"OptionsButton", &BaseApp::optionsButton, nullptr, 7, true},
+};
+
+int fieldValue(BaseApp& app, const Setting& s) { return s.intField ? app.*s.intField : int(app.*s.boolField); }
+
+// The order in which a full save writes the rows (windowed sizes included).
+const char* saveOrder[] = {
+    "ShowFPS", "InvertMouse", "MouseSensibility", "Fullscreen", "FullscreenWidth", "FullscreenHeight",
+    "WindowedWidth", "WindowedHeight", "AntiAliasSamples", "KeyLeft", "KeyRight", "KeyUp", "KeyDown",
+    "KeyForward", "KeyBackward", "KeyReset", "KeyFPS", "KeyOptions", "KeyScreenshot", "StrafeXAxis",
+    "StrafeYAxis", "StrafeZAxis", "TurnXAxis", "TurnYAxis", "StrafeXAxisInvert", "StrafeYAxisInvert",
+    "StrafeZAxisInvert", "TurnXAxisInvert", "TurnYAxisInvert", "OptionsButton",
+};
+
+struct StoredValue {
+    std::string name;
+    DWORD type;
+    std::vector<BYTE> data;
+};
+
+class Settings : public TempConfigHome {
+protected:
+    void TearDown() override {
+        registrySetWriteLimitForTesting(-1);
+        TempConfigHome::TearDown();
+    }
+
+    // Everything under the key, in stored order; empty when the key is missing.
+    std::vector<StoredValue> stored() {
+        std::vector<StoredValue> values;
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+        for (DWORD i = 0;; i++) {
+            char name[256];
+            BYTE data[256];
+            DWORD nameLength = sizeof(name), dataLength = sizeof(data), type = 0;
+            if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, data, &dataLength) != ERROR_SUCCESS) break;
+            values.push_back(StoredValue{name, type, std::vector<BYTE>(data, data + dataLength)});
+        }
+        RegCloseKey(key);
+        return values;
+    }
+
+    void store(const char* name, DWORD type, const void* data, DWORD size) {
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+
+    void storeDword(const char* name, DWORD value) { store(name, REG_DWORD, &value, 4); }
+
+    // One run of the program as far as settings go: construct (read), load,
+    // optionally change fields, save, destroy (write back).
+    template <typename Change>
+    void run(Change change) {
+        BaseApp app;
+        app.loadSettings();
+        change(app);
+        app.saveSettings();
+    }
+    void run() {
+        run([](BaseApp&) {});
+    }
+};
+
+TEST_F(Settings, MissingOrEmptyKeyGivesEveryDefault) {
+    for (bool emptyKeyExists : {false, true}) {
+        if (emptyKeyExists) writeFile(keyFile(), "");
+        BaseApp app;
+        app.loadSettings();
+        for (const Setting& s : settings) EXPECT_EQ(fieldValue(app, s), s.defaultValue) << s.key;
+        EXPECT_EQ(app.mouseSensibility, 0.003f);
+    }
+}
+
+TEST_F(Settings, FullSaveWritesEverySavedRowAsDwordInOrderAndNeverKeyBenchmark) {
+    run();
+    std::vector<StoredValue> values = stored();
+    ASSERT_EQ(values.size(), sizeof(saveOrder) / sizeof(saveOrder[0]));
+    for (size_t i = 0; i < values.size(); i++) {
+        EXPECT_EQ(values[i].name, saveOrder[i]);
+        EXPECT_EQ(values[i].type, DWORD(REG_DWORD)) << values[i].name;
+        EXPECT_EQ(values[i].data.size(), 4u) << values[i].name;
+    }
+    for (const Setting& s : settings) {
+        if (s.saved) continue;
+        for (const StoredValue& v : values) EXPECT_NE(v.name, s.key);
+    }
+    // The stored values are the defaults.
+    BaseApp again;
+    again.loadSettings();
+    for (const Setting& s : settings) EXPECT_EQ(fieldValue(again, s), s.defaultValue) << s.key;
+}
+
+TEST_F(Settings, StringUnderASettingsNameIsIgnoredThenReplacedByADword) {
+    const char text[] = "0";
+    store("ShowFPS", REG_SZ, text, sizeof(text));
+    store("KeyBenchmark", REG_SZ, text, sizeof(text));
+    {
+        BaseApp app;
+        app.loadSettings();
+        EXPECT_TRUE(app.showFPS);            // the default, not the string
+        EXPECT_EQ(app.keyBenchmark, 121);
+        app.saveSettings();
+    }
+    for (const StoredValue& v : stored()) {
+        if (v.name == "ShowFPS") {
+            EXPECT_EQ(v.type, DWORD(REG_DWORD));
+            DWORD value;
+            memcpy(&value, v.data.data(), 4);
+            EXPECT_EQ(value, 1u);
+        }
+        if (v.name == "KeyBenchmark") {
+            EXPECT_EQ(v.type, DWORD(REG_SZ));  // read only: left alone
+        }
+    }
+}
+
+TEST_F(Settings, NamesMatchWithoutRegardToCase) {
+    storeDword("keybenchmark", 65);
+    storeDword("SHOWFPS", 0);
+    {
+        BaseApp app;
+        app.loadSettings();
+        EXPECT_EQ(app.keyBenchmark, 65);
+        EXPECT_FALSE(app.showFPS);
+        app.showFPS = true;
+        app.saveSettings();
+    }
+    int showFpsRows = 0;
+    for (const StoredValue& v : stored()) {
+        if (strcasecmp(v.name.c_str(), "ShowFPS") != 0) continue;
+        showFpsRows++;
+        EXPECT_EQ(v.name, "SHOWFPS");  // the stored spelling is kept
+        DWORD value;
+        memcpy(&value, v.data.data(), 4);
+        EXPECT_EQ(value, 1u);
+    }
+    EXPECT_EQ(showFpsRows, 1);
+}
+
+TEST_F(Settings, FloatSurvivesARoundTripBitForBit) {
+    const uint32_t patterns[] = {0x3b449ba6u /* 0.003 */, 0x00000001u /* smallest denormal */, 0x3f800001u,
+                                 0x80000000u /* -0 */};
+    for (uint32_t bits : patterns) {
+        float value;
+        memcpy(&value, &bits, 4);
+        run([&](BaseApp& app) { app.mouseSensibility = value; });
+        BaseApp again;
+        again.loadSettings();
+        uint32_t readBits;
+        memcpy(&readBits, &again.mouseSensibility, 4);
+        EXPECT_EQ(readBits, bits);
+    }
+}
+
+TEST_F(Settings, NanAlwaysCountsAsChanged) {
+    Config config;
+    config.setFloat("MouseSensibility", NAN);
+    ASSERT_EQ(config.getEntryCount(), 1u);
+    config.setFloat("MouseSensibility", 0.5f);
+    EXPECT_EQ(config.getFloat("MouseSensibility", 0), 0.5f);
+    config.setInt("X", 3);
+    config.setInt("x", 3);
+    EXPECT_EQ(config.getEntryCount(), 2u);
+}
+
+TEST_F(Settings, WindowedSizeSurvivesARunSpentInFullscreen) {
+    storeDword("WindowedWidth", 1024);
+    storeDword("WindowedHeight", 768);
+    storeDword("Fullscreen", 1);
+    storeDword("FullscreenWidth", 1920);
+    storeDword("FullscreenHeight", 1080);
+    {
+        BaseApp app;
+        app.loadSettings();
+        EXPECT_EQ(app.width, 1920);
+        EXPECT_EQ(app.height, 1080);
+        app.saveSettings();
+    }
+    BaseApp next;
+    next.getConfig().setInt("Fullscreen", 0);
+    next.loadSettings();
+    EXPECT_EQ(next.width, 1024);
+    EXPECT_EQ(next.height, 768);
+}
+
+TEST_F(Settings, RunWithoutChangesDoesNotTouchTheFile) {
+    run();  // first run creates every row
+    struct stat before;
+    ASSERT_EQ(stat(keyFile().c_str(), &before), 0);
+    std::string content = readFile(keyFile());
+    chmod(keyFile().c_str(), 0444);  // a write would have to replace the file; make that visible
+    run();
+    struct stat after;
+    ASSERT_EQ(stat(keyFile().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(readFile(keyFile()), content);
+}
+
+TEST_F(Settings, InterruptedWriteLeavesThePreviousFileIntact) {
+    run();
+    std::string before = readFile(keyFile());
+    {
+        BaseApp app;
+        app.loadSettings();
+        app.keyLeft = 65;
+        app.keyRight = 68;
+        app.saveSettings();
+        registrySetWriteLimitForTesting(100);  // the disk fills up half way through the file
+    }
+    registrySetWriteLimitForTesting(-1);
+    EXPECT_EQ(readFile(keyFile()), before);
+    BaseApp app;
+    app.loadSettings();
+    EXPECT_EQ(app.keyLeft, 37);
+}
+
+TEST_F(Settings, ChangedFieldsReachTheNextRun) {
+    run([](BaseApp& app) {
+        app.keyForward = 87;
+        app.invertMouse = true;
+        app.antiAliasSamples = 4;
+    });
+    BaseApp next;
+    next.loadSettings();
+    EXPECT_EQ(next.keyForward, 87);
+    EXPECT_TRUE(next.invertMouse);
+    EXPECT_EQ(next.antiAliasSamples, 4);
+}
+
+TEST_F(Settings, LoadSettingsClearsHeldInputAndQuit) {
+    BaseApp app;
+    app.keys[116] = true;
+    app.joystickButtons[3] = true;
+    app.joystickAxes[1] = 0.5f;
+    app.quit = true;
+    app.loadSettings();
+    EXPECT_FALSE(app.keys[116]);
+    EXPECT_FALSE(app.joystickButtons[3]);
+    EXPECT_EQ(app.joystickAxes[1], 0.0f);
+    EXPECT_FALSE(app.quit);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "host/registry.h"
+#include "host/registry_testing.h"
+#include "tests/support/temp_config_home.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+class Registry : public TempConfigHome {
+protected:
+    HKEY create(const char* path = "SOFTWARE\\Tavik") {
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, "REG_SZ", REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                                  &key, &disposition),
+                  ERROR_SUCCESS);
+        return key;
+    }
+
+    HKEY open(const char* path = "SOFTWARE\\Tavik") {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_SUCCESS);
+        return key;
+    }
+
+    void setDword(HKEY key, const char* name, DWORD value) {
+        EXPECT_EQ(RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_SUCCESS);
+    }
+
+    void setString(HKEY key, const char* name, const char* text) {
+        EXPECT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD(strlen(text) + 1)),
+                  ERROR_SUCCESS);
+    }
+
+    struct Value {
+        std::string name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+
+    std::vector<Value> enumerate(HKEY key) {
+        std::vector<Value> values;
+        for (DWORD i = 0;; i++) {
+            char name[256];
+            DWORD nameLength = sizeof(name), type = 0;
+            BYTE data[256];
+            DWORD dataLength = sizeof(data);
+            LONG status = RegEnumValueA(key, i, name, &nameLength, nullptr, &type, data, &dataLength);
+            if (status == ERROR_NO_MORE_ITEMS) break;
+            EXPECT_EQ(status, ERROR_SUCCESS);
+            if (status != ERROR_SUCCESS) break;
+            EXPECT_EQ(nameLength, strlen(name));
+            values.push_back(Value{name, type, std::vector<BYTE>(data, data + dataLength)});
+        }
+        return values;
+    }
+
+    void TearDown() override {
+        registrySetWriteLimitForTesting(-1);
+        TempConfigHome::TearDown();
+    }
+};
+
+TEST_F(Registry, MissingKeyCannotBeOpenedForReading) {
+    HKEY key = reinterpret_cast<HKEY>(1);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+}
+
+TEST_F(Registry, KeyPathMapsToOneFileUnderTheConfigFolder) {
+    HKEY key = create();
+    setDword(key, "ShowFPS", 1);
+    RegCloseKey(key);
+    EXPECT_NE(readFile(keyFile()).find("\"ShowFPS\"=dword:00000001"), std::string::npos);
+
+    HKEY nested = create("SOFTWARE\\Studio\\Tool");
+    RegCloseKey(nested);
+    struct stat info;
+    EXPECT_EQ(stat((folder + "/Studio/Tool.reg").c_str(), &info), 0);
+}
+
+TEST_F(Registry, PathsThatLeaveTheConfigFolderAreRefused) {
+    const char* paths[] = {"SOFTWARE\\..\\x", "..", "SOFTWARE\\a/b", "SOFTWARE", "", "SOFTWARE\\.\\x"};
+    for (const char* path : paths) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_INVALID_PARAMETER)
+            << path;
+        EXPECT_EQ(key, nullptr);
+    }
+}
+
+TEST_F(Registry, ValuesOfEveryTypeRoundTripAndSurviveOtherWrites) {
+    HKEY key = create();
+    setString(key, "Title", "quote \" backslash \\ newline \n tab \t end");
+    const BYTE binary[] = {0, 1, 0xfe, 0xff};
+    ASSERT_EQ(RegSetValueExA(key, "Blob", 0, REG_BINARY, binary, sizeof(binary)), ERROR_SUCCESS);
+    setDword(key, "Width", 1024);
+    setDword(key, "width", 800);  // same value, other case: replaced, name kept
+    RegCloseKey(key);
+
+    HKEY reader = open();
+    std::vector<Value> values = enumerate(reader);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].name, "Title");
+    EXPECT_EQ(values[0].type, DWORD(REG_SZ));
+    const char* title = "quote \" backslash \\ newline \n tab \t end";
+    EXPECT_EQ(values[0].data, std::vector<BYTE>(title, title + strlen(title) + 1));
+    EXPECT_EQ(values[1].type, DWORD(REG_BINARY));
+    EXPECT_EQ(values[1].data, std::vector<BYTE>(binary, binary + 4));
+    EXPECT_EQ(values[2].name, "Width");
+    DWORD width = 0, size = 4, type = 0;
+    EXPECT_EQ(RegQueryValueExA(reader, "WIDTH", nullptr, &type, reinterpret_cast<BYTE*>(&width), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_DWORD));
+    EXPECT_EQ(width, 800u);
+    RegCloseKey(reader);
+}
+
+TEST_F(Registry, QueryAndEnumerateReportSizes) {
+    HKEY key = create();
+    setString(key, "Name", "abcdef");
+    std::string longName(300, 'n');
+    setDword(key, longName.c_str(), 5);
+    RegCloseKey(key);
+
+    HKEY reader = open();
+    BYTE small[2];
+    DWORD size = sizeof(small);
+    EXPECT_EQ(RegQueryValueExA(reader, "Name", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 7u);
+    size = 0;
+    EXPECT_EQ(RegQueryValueExA(reader, "Name", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 7u);
+    EXPECT_EQ(RegQueryValueExA(reader, "Missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+
+    char name[256];
+    DWORD nameLength = sizeof(name);
+    EXPECT_EQ(RegEnumValueA(reader, 1, name, &nameLength, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    nameLength = sizeof(name);
+    EXPECT_EQ(RegEnumValueA(reader, 2, name, &nameLength, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    RegCloseKey(reader);
+}
+
+TEST_F(Registry, DamagedFileKeepsItsReadableLines) {
+    std::string garbage = "; comment\n"
+                          "\"Good\"=dword:0000002a\n"
+                          "\"NoEnd=dword:00000001\n"
+                          "\"Bad\"=dword:zz\n"
+                          "\"TooLong\"=dword:123456789\n"
+                          "\"Hex\"=hex(3):01,0\n"
+                          "\"Escape\"=\"\\q\"\n"
+                          "random words\n";
+    const char binaryLine[] = "\0\xff\x01\"Bin\"=dword:1\n";
+    garbage += std::string(binaryLine, sizeof(binaryLine) - 1);
+    garbage += "\"good\"=dword:00000007\n"  // a second name differing in case: the first one counts
+               "\"Text\"=\"ok\"\r\n"
+               "\"Last\"=dword:00000003";   // no final newline
+    writeFile(keyFile(), garbage);
+
+    HKEY reader = open();
+    std::vector<Value> values = enumerate(reader);
+    RegCloseKey(reader);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].name, "Good");
+    DWORD good;
+    memcpy(&good, values[0].data.data(), 4);
+    EXPECT_EQ(good, 42u);
+    EXPECT_EQ(values[1].name, "Text");
+    EXPECT_EQ(values[2].name, "Last");
+}
+
+TEST_F(Registry, WriteKeepsValuesWrittenMeanwhileByAnotherHandle) {
+    HKEY first = create();
+    HKEY second = create();
+    setDword(first, "A", 1);
+    setDword(second, "B", 2);
+    RegCloseKey(first);
+    RegCloseKey(second);
+    HKEY reader = open();
+    std::vector<Value> values = enumerate(reader);
+    RegCloseKey(reader);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].name, "A");
+    EXPECT_EQ(values[1].name, "B");
+}
+
+TEST_F(Registry, FailedWriteLeavesThePreviousFileAndNoTemporary) {
+    HKEY key = create();
+    setDword(key, "Kept", 7);
+    std::string before = readFile(keyFile());
+
+    for (long long limit : {0LL, 1LL, 20LL, (long long)before.size() - 1}) {
+        registrySetWriteLimitForTesting(limit);
+        DWORD value = 99;
+        EXPECT_EQ(RegSetValueExA(key, "Kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_DISK_FULL)
+            << "limit " << limit;
+        registrySetWriteLimitForTesting(-1);
+        EXPECT_EQ(readFile(keyFile()), before) << "limit " << limit;
+    }
+    RegCloseKey(key);
+
+    DIR* dir = opendir(folder.c_str());
+    ASSERT_NE(dir, nullptr);
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+    closedir(dir);
+    EXPECT_EQ(names, std::vector<std::string>{"Tavik.reg"});
+}
+
+TEST_F(Registry, ReadOnlyHandleRefusesWrites) {
+    RegCloseKey(create());
+    HKEY reader = open();
+    DWORD value = 1;
+    EXPECT_EQ(RegSetValueExA(reader, "X", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_ACCESS_DENIED);
+    RegCloseKey(reader);
+}
+
+}  // namespace
