@@ -49,15 +49,19 @@ function(varenna_test module name)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     set(env "VARENNA_SOURCE_DIR=${VARENNA_ROOT}" "VARENNA_BINARY_DIR=${CMAKE_BINARY_DIR}")
     set(launcher "")
+    set(lock "")
     if("gpu" IN_LIST ARG_LABELS AND NOT "x11" IN_LIST ARG_LABELS)
         list(APPEND env "SDL_VIDEODRIVER=offscreen")
     endif()
     if("x11" IN_LIST ARG_LABELS)
+        # Each test starts its own Xvfb; starting them one at a time avoids
+        # two servers racing for the same display number.
         set(launcher ${VARENNA_ROOT}/scripts/with-xvfb)
+        set(lock RESOURCE_LOCK xvfb)
     endif()
     gtest_discover_tests(${target}
         TEST_PREFIX ${module}.
-        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}"
+        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}" ${lock}
         DISCOVERY_TIMEOUT 60
         DISCOVERY_MODE PRE_TEST)
     if(launcher)
