@@ -1,0 +1,100 @@
+// BMP: the 14-byte file header and the 40-byte information header, a
+// 256-entry palette for 8 bits per pixel, then rows bottom first. Rows are
+// read back to back (no padding) from right after the header and palette.
+#include "image/image_io.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+constexpr int headerSize = 54;
+}
+
+bool readBMP(Image &image, const char *fileName) {
+    InputFile file(fileName);
+    if (!file.isOpen()) {
+        setImageError(fileName, "cannot open the file");
+        return false;
+    }
+    unsigned char header[headerSize];
+    if (!file.read(header, headerSize) || header[0] != 'B' || header[1] != 'M') {
+        setImageError(fileName, "not a BMP file");
+        return false;
+    }
+    int32_t width = int32_t(readLE32(header + 18));
+    int32_t height = int32_t(readLE32(header + 22));
+    int bitCount = int(readLE16(header + 28));
+    uint32_t compression = readLE32(header + 30);
+    if (bitCount != 8 && bitCount != 24 && bitCount != 32) {
+        setImageError(fileName, "unsupported BMP with %d bits per pixel", bitCount);
+        return false;
+    }
+    if (bitCount == 8 && (compression & 0xFFFF) != 0) {
+        setImageError(fileName, "compressed 8-bit BMP files are not supported");
+        return false;
+    }
+    // A negative height marks a top-down file, which is not read here.
+    if (width <= 0 || height <= 0) {
+        setImageError(fileName, "unsupported BMP size %d x %d", width, height);
+        return false;
+    }
+
+    unsigned char palette[1024];
+    if (bitCount == 8 && !file.read(palette, sizeof(palette))) {
+        setImageError(fileName, "the file is truncated inside its palette");
+        return false;
+    }
+
+    int storedSize = bitCount / 8;
+    FORMAT format = bitCount == 32 ? FORMAT_RGBA8 : FORMAT_RGB8;
+    int outSize = getBytesPerPixel(format);
+    uint64_t rowBytes = uint64_t(width) * uint64_t(storedSize);
+    uint64_t storedBytes = rowBytes * uint64_t(height);  // below 2^64: both factors below 2^33
+    if (storedBytes > file.remaining()) {
+        setImageError(fileName, "the pixel data is truncated");
+        return false;
+    }
+    image.format = format;
+    image.width = width;
+    image.height = height;
+    image.depth = 1;
+    image.mipCount = 1;
+    if (!allocatePixels(image, uint64_t(width) * uint64_t(height) * uint64_t(outSize), fileName)) return false;
+    size_t outRowBytes = size_t(width) * size_t(outSize);
+
+    unsigned char *row = (unsigned char *)malloc(size_t(rowBytes));
+    if (!row) {
+        setImageError(fileName, "out of memory");
+        return false;
+    }
+    bool complete = true;
+    for (int y = height - 1; y >= 0; y--) {
+        if (!file.read(row, size_t(rowBytes))) {
+            complete = false;
+            break;
+        }
+        unsigned char *dst = image.pixels + size_t(y) * outRowBytes;
+        if (bitCount == 8) {
+            for (int x = 0; x < width; x++, dst += 3) {
+                const unsigned char *entry = palette + 4 * row[x];
+                dst[0] = entry[2];
+                dst[1] = entry[1];
+                dst[2] = entry[0];
+            }
+        } else {
+            const unsigned char *src = row;
+            for (int x = 0; x < width; x++, src += storedSize, dst += outSize) {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+                if (storedSize == 4) dst[3] = src[3];
+            }
+        }
+    }
+    ::free(row);
+    if (!complete) {
+        setImageError(fileName, "the pixel data is truncated");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,123 @@
+#include "image/image_io.h"
+
+#include <stdarg.h>
+#include <stdlib.h>
+
+namespace {
+thread_local char lastError[512];
+}
+
+const char *imageLastError() { return lastError; }
+
+void clearImageError() { lastError[0] = '\0'; }
+
+void setImageError(const char *fileName, const char *format, ...) {
+    int used = snprintf(lastError, sizeof(lastError), "%s: ", fileName ? fileName : "(image)");
+    if (used < 0 || size_t(used) >= sizeof(lastError)) return;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(lastError + used, sizeof(lastError) - size_t(used), format, args);
+    va_end(args);
+}
+
+bool mipChainBytes(int width, int height, int depth, FORMAT format, int firstLevel, int levelCount, uint64_t *bytes) {
+    *bytes = 0;
+    if (firstLevel < 0 || levelCount <= 0) return true;
+    int shift = firstLevel > 63 ? 63 : firstLevel;
+    bool compressed = isCompressedFormat(format);
+    uint64_t w = uint64_t(uint32_t(width)) >> shift;
+    uint64_t h = uint64_t(uint32_t(height)) >> shift;
+    uint64_t d = uint64_t(uint32_t(depth)) >> shift;
+    if (w == 0) w = 1;
+    if (h == 0) h = 1;
+    if (d == 0) d = 1;
+
+    uint64_t units = 0;  // pixels, or 4x4 blocks
+    for (int level = 0; level < levelCount; level++) {
+        uint64_t levelUnits;
+        if (compressed) {
+            if (!multiplyBytes((w + 3) >> 2, (h + 3) >> 2, &levelUnits)) return false;
+        } else {
+            if (!multiplyBytes(w, h, &levelUnits)) return false;
+        }
+        if (!multiplyBytes(levelUnits, d, &levelUnits)) return false;
+        if (__builtin_add_overflow(units, levelUnits, &units)) return false;
+        if ((w >> 1) + (h >> 1) + (d >> 1) == 0) break;
+        w = w > 1 ? w >> 1 : 1;
+        h = h > 1 ? h >> 1 : 1;
+        d = d > 1 ? d >> 1 : 1;
+    }
+    uint64_t size;
+    if (!multiplyBytes(units, uint64_t(getBytesPerPixel(format)), &size)) return false;
+    if (depth == 0 && !multiplyBytes(size, 6, &size)) return false;
+    *bytes = size;
+    return true;
+}
+
+int fullMipCount(int width, int height, int depth) {
+    uint32_t largest = uint32_t(width);
+    if (uint32_t(height) > largest) largest = uint32_t(height);
+    if (uint32_t(depth) > largest) largest = uint32_t(depth);
+    int count = 1;
+    while (largest > 1) {
+        largest >>= 1;
+        count++;
+    }
+    return count;
+}
+
+bool allocatePixels(Image &image, uint64_t bytes, const char *fileName) {
+    if (bytes > SIZE_MAX) {
+        setImageError(fileName, "image too large");
+        return false;
+    }
+    image.pixels = (unsigned char *)malloc(bytes ? size_t(bytes) : 1);
+    if (!image.pixels) {
+        setImageError(fileName, "out of memory");
+        return false;
+    }
+    return true;
+}
+
+InputFile::InputFile(const char *fileName) : file(fopen(fileName, "rb")) {
+    if (!file) return;
+    if (fseek(file, 0, SEEK_END) == 0) {
+        long end = ftell(file);
+        if (end > 0) fileSize = uint64_t(end);
+    }
+    fseek(file, 0, SEEK_SET);
+}
+
+InputFile::~InputFile() {
+    if (file) fclose(file);
+}
+
+bool InputFile::read(void *destination, size_t size) {
+    return size == 0 || fread(destination, 1, size, file) == size;
+}
+
+uint64_t InputFile::remaining() {
+    long position = ftell(file);
+    if (position < 0 || uint64_t(position) >= fileSize) return 0;
+    return fileSize - uint64_t(position);
+}
+
+bool InputFile::skip(uint64_t size) {
+    if (size > remaining()) return false;
+    return fseek(file, long(size), SEEK_CUR) == 0;
+}
+
+unsigned char *InputFile::readRest(size_t *size) {
+    *size = 0;
+    uint64_t rest = remaining();
+    if (rest == 0 || rest > SIZE_MAX) return nullptr;
+    unsigned char *block = (unsigned char *)malloc(size_t(rest));
+    if (!block) return nullptr;
+    size_t got = fread(block, 1, size_t(rest), file);
+    if (got == 0) {
+        ::free(block);
+        return nullptr;
+    }
+    *size = got;
+    return block;
+}

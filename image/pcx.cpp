@@ -1,0 +1,118 @@
+// PCX: a 128-byte header, then run-length coded pixels; 8-bit files end with
+// a 768-byte red, green, blue palette, 24-bit files hold each scan line as a
+// red, a green and a blue plane. The result is always RGB8.
+#include "image/image_io.h"
+
+#include <stdlib.h>
+
+namespace {
+
+constexpr int headerSize = 128;
+constexpr size_t paletteSize = 768;
+
+// Run-length decoder over one coded stream: a byte of 0xC0 or more is a run
+// of (byte - 0xC0) copies of the next byte, anything else one literal value.
+class RunLengthReader {
+public:
+    RunLengthReader(const unsigned char *coded, size_t codedSize) : data(coded), size(codedSize) {}
+
+    // The next decoded value; false when the stream ends first.
+    bool next(unsigned char *value) {
+        while (runLeft == 0) {
+            if (in >= size) return false;
+            unsigned char code = data[in++];
+            if (code < 0xC0) {
+                *value = code;
+                return true;
+            }
+            if (in >= size) return false;
+            runLeft = code - 0xC0;  // 0xC0 itself is an empty run
+            runValue = data[in++];
+        }
+        runLeft--;
+        *value = runValue;
+        return true;
+    }
+
+private:
+    const unsigned char *data;
+    size_t size;
+    size_t in = 0;
+    int runLeft = 0;
+    unsigned char runValue = 0;
+};
+
+} // namespace
+
+bool readPCX(Image &image, const char *fileName) {
+    InputFile file(fileName);
+    if (!file.isOpen()) {
+        setImageError(fileName, "cannot open the file");
+        return false;
+    }
+    unsigned char header[headerSize];
+    if (!file.read(header, headerSize)) {
+        setImageError(fileName, "the file is too short for a PCX header");
+        return false;
+    }
+    int width = int(readLE16(header + 8)) + 1;
+    int height = int(readLE16(header + 10)) + 1;
+    int bits = header[3] * header[65];
+    if (bits != 8 && bits != 24) {
+        setImageError(fileName, "unsupported PCX with %d bits per pixel", bits);
+        return false;
+    }
+
+    size_t dataSize;
+    unsigned char *data = file.readRest(&dataSize);
+    // The palette closes an 8-bit file and is not part of the coded stream.
+    size_t streamSize = bits == 8 ? (dataSize >= paletteSize ? dataSize - paletteSize : 0) : dataSize;
+    size_t values = size_t(width) * size_t(height) * (bits == 8 ? 1 : 3);
+    // Two coded bytes make at most 63 values; checked before allocating.
+    if (!data || (bits == 8 && dataSize < paletteSize) || values / 63 > streamSize / 2 + 1) {
+        ::free(data);
+        setImageError(fileName, "the file is truncated");
+        return false;
+    }
+
+    image.format = FORMAT_RGB8;
+    image.width = width;
+    image.height = height;
+    image.depth = 1;
+    image.mipCount = 1;
+    if (!allocatePixels(image, uint64_t(width) * uint64_t(height) * 3, fileName)) {
+        ::free(data);
+        return false;
+    }
+
+    RunLengthReader stream(data, streamSize);
+    bool complete = true;
+    if (bits == 8) {
+        const unsigned char *palette = data + dataSize - paletteSize;
+        unsigned char *dst = image.pixels;
+        for (size_t i = 0; i < values && complete; i++, dst += 3) {
+            unsigned char index;
+            complete = stream.next(&index);
+            if (complete) {
+                dst[0] = palette[3 * index];
+                dst[1] = palette[3 * index + 1];
+                dst[2] = palette[3 * index + 2];
+            }
+        }
+    } else {
+        // Runs may cross from one plane or line into the next; the stream is
+        // continuous.
+        for (int y = 0; y < height && complete; y++) {
+            unsigned char *row = image.pixels + size_t(y) * size_t(width) * 3;
+            for (int channel = 0; channel < 3 && complete; channel++) {
+                for (int x = 0; x < width && complete; x++) complete = stream.next(row + 3 * x + channel);
+            }
+        }
+    }
+    ::free(data);
+    if (!complete) {
+        setImageError(fileName, "the pixel data is truncated");
+        return false;
+    }
+    return true;
+}

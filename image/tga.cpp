@@ -1,0 +1,158 @@
+// TGA: an 18-byte header, the image ID, an optional colour map, then pixels
+// bottom row first in blue-first order, raw or in run-length packets.
+#include "image/image_io.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+constexpr int headerSize = 18;
+
+// Decodes run-length packets of `pixelSize`-byte pixels into `out` (`count`
+// pixels). A packet that runs past the last pixel is cut there; data that
+// ends before the last pixel fails.
+bool decodeRunLength(const unsigned char *data, size_t dataSize, int pixelSize, unsigned char *out, size_t count) {
+    size_t in = 0;
+    size_t produced = 0;
+    size_t b = size_t(pixelSize);
+    while (produced < count) {
+        if (in >= dataSize) return false;
+        unsigned char packet = data[in++];
+        size_t run = (packet & 0x7F) + 1;
+        if (run > count - produced) run = count - produced;
+        if (packet & 0x80) {
+            if (dataSize - in < b) return false;
+            for (size_t i = 0; i < run; i++) memcpy(out + (produced + i) * b, data + in, b);
+            in += b;
+        } else {
+            if ((dataSize - in) / b < run) return false;
+            memcpy(out + produced * b, data + in, run * b);
+            in += run * b;
+        }
+        produced += run;
+    }
+    return true;
+}
+
+} // namespace
+
+bool readTGA(Image &image, const char *fileName) {
+    InputFile file(fileName);
+    if (!file.isOpen()) {
+        setImageError(fileName, "cannot open the file");
+        return false;
+    }
+    unsigned char header[headerSize];
+    if (!file.read(header, headerSize)) {
+        setImageError(fileName, "the file is too short for a TGA header");
+        return false;
+    }
+    int idLength = header[0];
+    bool runLength = (header[2] & 8) != 0;
+    uint32_t colourMapBytes = readLE16(header + 5) * uint32_t(header[7]) / 8;
+    int width = int(readLE16(header + 12));
+    int height = int(readLE16(header + 14));
+    int pixelDepth = header[16];
+    if (pixelDepth != 8 && pixelDepth != 16 && pixelDepth != 24 && pixelDepth != 32) {
+        setImageError(fileName, "unsupported TGA pixel depth %d", pixelDepth);
+        return false;
+    }
+    if (width == 0 || height == 0) {
+        setImageError(fileName, "the image has no pixels");
+        return false;
+    }
+
+    // Entries past the file's colour map stay black.
+    unsigned char palette[768] = {};
+    if (!file.skip(uint64_t(idLength))) {
+        setImageError(fileName, "the file is truncated");
+        return false;
+    }
+    if (colourMapBytes > 0) {
+        uint32_t kept = colourMapBytes < sizeof(palette) ? colourMapBytes : uint32_t(sizeof(palette));
+        if (!file.read(palette, kept) || !file.skip(colourMapBytes - kept)) {
+            setImageError(fileName, "the file is truncated inside its colour map");
+            return false;
+        }
+    }
+
+    size_t dataSize;
+    unsigned char *data = file.readRest(&dataSize);
+    int pixelSize = pixelDepth / 8;
+    size_t count = size_t(width) * size_t(height);
+    size_t storedBytes = count * size_t(pixelSize);  // at most 65535^2 * 4
+    unsigned char *stored = data;
+    bool complete;
+    if (runLength) {
+        // One packet byte and one pixel make at most 128 pixels; checked
+        // first so that a few bytes cannot demand a large block.
+        complete = data && count / 128 <= dataSize / size_t(1 + pixelSize);
+        stored = complete ? (unsigned char *)malloc(storedBytes) : nullptr;
+        complete = stored && decodeRunLength(data, dataSize, pixelSize, stored, count);
+        ::free(data);
+    } else {
+        complete = data && dataSize >= storedBytes;
+    }
+    if (!complete) {
+        ::free(stored);
+        setImageError(fileName, "the pixel data is truncated or corrupt");
+        return false;
+    }
+
+    FORMAT format = pixelDepth == 32 ? FORMAT_RGBA8
+                    : pixelDepth == 24 ? FORMAT_RGB8
+                    : pixelDepth == 16 ? FORMAT_RGBA8
+                    : colourMapBytes > 0 ? FORMAT_RGB8
+                                         : FORMAT_R8;
+    int outSize = getBytesPerPixel(format);
+    image.format = format;
+    image.width = width;
+    image.height = height;
+    image.depth = 1;
+    image.mipCount = 1;
+    if (!allocatePixels(image, uint64_t(count) * uint64_t(outSize), fileName)) {
+        ::free(stored);
+        return false;
+    }
+
+    for (int y = 0; y < height; y++) {
+        const unsigned char *src = stored + size_t(height - 1 - y) * size_t(width) * size_t(pixelSize);
+        unsigned char *dst = image.pixels + size_t(y) * size_t(width) * size_t(outSize);
+        for (int x = 0; x < width; x++, src += pixelSize, dst += outSize) {
+            switch (pixelDepth) {
+            case 32:
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+                dst[3] = src[3];
+                break;
+            case 24:
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+                break;
+            case 16: {
+                uint32_t v = readLE16(src);
+                dst[0] = (unsigned char)(((v >> 10) & 31) << 3);
+                dst[1] = (unsigned char)(((v >> 5) & 31) << 3);
+                dst[2] = (unsigned char)((v & 31) << 3);
+                dst[3] = (v & 0x8000) ? 255 : 0;
+                break;
+            }
+            default:
+                if (format == FORMAT_RGB8) {
+                    const unsigned char *entry = palette + 3 * src[0];
+                    dst[0] = entry[2];
+                    dst[1] = entry[1];
+                    dst[2] = entry[0];
+                } else {
+                    dst[0] = src[0];
+                }
+                break;
+            }
+        }
+    }
+    ::free(stored);
+    return true;
+}
