@@ -1,0 +1,454 @@
+// HLSL to a code blob: glslang parses the HLSL and makes SPIR-V, the
+// translator (gpu/shader_translator.*) makes reflection and GLSL from it.
+//
+// Sections:
+//   requests       checking the arguments and the source before parsing
+//   messages       the front end's log rewritten as "file(line,column): error: text"
+//   includes       the include handler behind the front end's includer
+//   front end      glslang settings, parse, link, SPIR-V
+//   worker         running a compile on a thread with a large stack
+//   entry point    D3DX10CompileFromMemory
+
+#include "gpu/shader_compiler.h"
+
+#include "gpu/shader_code.h"
+#include "gpu/shader_translator.h"
+
+#define ENABLE_HLSL
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- requests ---------------------------------------------------------------
+
+// Deepest nesting of brackets accepted. The front end parses and walks
+// expressions recursively; real shaders nest a few levels, and this bound
+// keeps any input within the worker's stack.
+const int NESTING_LIMIT = 256;
+
+// The worker's stack. Long flat expressions (a + a + ... + a) still make deep
+// trees; with the source limit this covers the deepest tree a source can hold.
+const size_t WORKER_STACK_BYTES = size_t(512) << 20;
+
+struct CompileRequest {
+    std::string source;
+    std::string fileName;
+    std::string preamble;  // macros and the matrix packing pragma
+    std::string entryPoint;
+    EShLanguage language = EShLangVertex;
+    ShaderStage stage = SHADER_STAGE_VERTEX;
+    ID3D10Include* include = nullptr;
+};
+
+struct CompileResult {
+    HRESULT hr = E_FAIL;
+    std::vector<unsigned char> code;
+    std::string messages;  // errors on failure, warnings on success
+};
+
+bool parseProfile(const char* profile, CompileRequest& request) {
+    static const struct {
+        const char* name;
+        EShLanguage language;
+        ShaderStage stage;
+    } profiles[] = {
+        {"vs_4_0", EShLangVertex, SHADER_STAGE_VERTEX},     {"vs_4_1", EShLangVertex, SHADER_STAGE_VERTEX},
+        {"gs_4_0", EShLangGeometry, SHADER_STAGE_GEOMETRY}, {"gs_4_1", EShLangGeometry, SHADER_STAGE_GEOMETRY},
+        {"ps_4_0", EShLangFragment, SHADER_STAGE_PIXEL},    {"ps_4_1", EShLangFragment, SHADER_STAGE_PIXEL},
+    };
+    for (const auto& p : profiles)
+        if (profile && std::strcmp(profile, p.name) == 0) {
+            request.language = p.language;
+            request.stage = p.stage;
+            return true;
+        }
+    return false;
+}
+
+bool isIdentifier(const char* s) {
+    if (!s || !(std::isalpha((unsigned char)*s) || *s == '_')) return false;
+    for (; *s; s++)
+        if (!(std::isalnum((unsigned char)*s) || *s == '_')) return false;
+    return true;
+}
+
+// Deepest bracket nesting outside comments, and the line where it first
+// passes the limit (0 when it never does).
+int lineBeyondNestingLimit(const std::string& s) {
+    int depth = 0, line = 1;
+    for (size_t i = 0; i < s.size(); i++) {
+        char c = s[i];
+        if (c == '\n') {
+            line++;
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '/') {
+            while (i + 1 < s.size() && s[i + 1] != '\n') i++;
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+            for (i += 2; i < s.size() && !(s[i] == '*' && i + 1 < s.size() && s[i + 1] == '/'); i++)
+                if (s[i] == '\n') line++;
+            i++;
+        } else if (c == '(' || c == '[' || c == '{') {
+            if (++depth > NESTING_LIMIT) return line;
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (depth > 0) depth--;
+        }
+    }
+    return 0;
+}
+
+// ---- messages ---------------------------------------------------------------
+
+std::string location(const std::string& file, long line, long column) {
+    std::string s = file;
+    if (line > 0) {
+        s += "(" + std::to_string(line);
+        if (column > 0) s += "," + std::to_string(column);
+        s += ")";
+    }
+    return s;
+}
+
+// Reads "name:line[:column]: " at the start of `text`; the name is the file
+// name we gave or, after a #line directive with a name, any text up to the
+// first ":digits:".
+bool splitLocation(const std::string& text, const std::string& fileName, std::string& file, long& line, long& column,
+                   std::string& rest) {
+    size_t start = 0;
+    if (!fileName.empty() && text.compare(0, fileName.size(), fileName) == 0 && text.size() > fileName.size() &&
+        text[fileName.size()] == ':')
+        start = fileName.size();
+    else {
+        start = text.find(':');
+        while (start != std::string::npos) {
+            size_t d = start + 1;
+            while (d < text.size() && std::isdigit((unsigned char)text[d])) d++;
+            if (d > start + 1 && d < text.size() && text[d] == ':') break;
+            start = text.find(':', start + 1);
+        }
+        if (start == std::string::npos) return false;
+    }
+    file = text.substr(0, start);
+    size_t at = start + 1;
+    auto number = [&](long& value) {
+        size_t first = at;
+        value = 0;
+        while (at < text.size() && std::isdigit((unsigned char)text[at]) && value < 100000000) value = value * 10 + (text[at++] - '0');
+        return at > first;
+    };
+    if (!number(line) || at >= text.size() || text[at] != ':') return false;
+    at++;
+    column = 0;
+    size_t save = at;
+    if (!(number(column) && at < text.size() && text[at] == ':')) {
+        column = 0;
+        at = save;
+    } else {
+        at++;
+    }
+    while (at < text.size() && text[at] == ' ') at++;
+    rest = text.substr(at);
+    return true;
+}
+
+// Rewrites the front end's log ("ERROR: file:3: 'x' : undeclared identifier")
+// into one "file(3): error: 'x' : undeclared identifier" per message. The
+// summary lines ("2 compilation errors.") carry nothing new and are dropped.
+std::string formatLog(const std::string& log, const std::string& fileName) {
+    std::istringstream in(log);
+    std::string raw, out;
+    while (std::getline(in, raw)) {
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        std::string severity;
+        std::string text;
+        static const struct {
+            const char* prefix;
+            const char* severity;
+        } kinds[] = {{"ERROR: ", "error"}, {"WARNING: ", "warning"}, {"INTERNAL ERROR: ", "error"},
+                     {"UNIMPLEMENTED: ", "error"}, {"NOTE: ", "note"}};
+        for (const auto& k : kinds)
+            if (raw.compare(0, std::strlen(k.prefix), k.prefix) == 0) {
+                severity = k.severity;
+                text = raw.substr(std::strlen(k.prefix));
+                break;
+            }
+        if (severity.empty()) {
+            // Continuation lines and linker headers ("Linking vertex stage:").
+            if (raw.empty() || raw.compare(0, 8, "Linking ") == 0) continue;
+            severity = "error";
+            text = raw;
+        }
+        if (text.find("compilation errors.") != std::string::npos ||
+            text.find("compilation terminated") != std::string::npos)
+            continue;
+        std::string file, rest;
+        long line = 0, column = 0;
+        if (splitLocation(text, fileName, file, line, column, rest))
+            out += location(file, line, column) + ": " + severity + ": " + rest + "\n";
+        else
+            out += fileName + ": " + severity + ": " + text + "\n";
+    }
+    return out;
+}
+
+std::string errorLine(const std::string& fileName, long line, const std::string& text) {
+    return location(fileName, line, 0) + ": error: " + text + "\n";
+}
+
+// ---- includes ---------------------------------------------------------------
+
+class IncludeBridge : public glslang::TShader::Includer {
+public:
+    explicit IncludeBridge(ID3D10Include* h) : handler(h) {}
+
+    IncludeResult* includeLocal(const char* headerName, const char* includerName, size_t) override {
+        return open(D3D10_INCLUDE_LOCAL, headerName, includerName);
+    }
+    IncludeResult* includeSystem(const char* headerName, const char* includerName, size_t) override {
+        return open(D3D10_INCLUDE_SYSTEM, headerName, includerName);
+    }
+    void releaseInclude(IncludeResult* result) override {
+        if (!result) return;
+        handler->Close(result->userData);
+        delete result;
+    }
+
+private:
+    IncludeResult* open(D3D10_INCLUDE_TYPE type, const char* headerName, const char* includerName) {
+        if (!handler || !headerName) return nullptr;
+        auto parent = opened.find(includerName ? includerName : "");
+        const void* data = nullptr;
+        UINT bytes = 0;
+        if (FAILED(handler->Open(type, headerName, parent == opened.end() ? nullptr : parent->second, &data, &bytes)) ||
+            (!data && bytes > 0))
+            return nullptr;
+        opened[headerName] = data;
+        return new IncludeResult(headerName, static_cast<const char*>(data), bytes, const_cast<void*>(data));
+    }
+
+    ID3D10Include* handler;
+    std::map<std::string, const void*> opened;
+};
+
+// ---- front end --------------------------------------------------------------
+
+void initializeFrontEnd() {
+    static std::once_flag once;
+    std::call_once(once, [] { glslang::InitializeProcess(); });
+}
+
+const EShMessages FRONT_END_MESSAGES =
+    EShMessages(EShMsgSpvRules | EShMsgReadHlsl | EShMsgHlslOffsets | EShMsgEnhanced);
+
+void compileWithFrontEnd(const CompileRequest& request, CompileResult& result) {
+    initializeFrontEnd();
+    const char* text = request.source.c_str();
+    int length = int(request.source.size());
+    const char* name = request.fileName.c_str();
+
+    glslang::TShader shader(request.language);
+    shader.setStringsWithLengthsAndNames(&text, &length, &name, 1);
+    shader.setPreamble(request.preamble.c_str());
+    shader.setEntryPoint(request.entryPoint.c_str());
+    shader.setSourceEntryPoint(request.entryPoint.c_str());
+    shader.setEnvInput(glslang::EShSourceHlsl, request.language, glslang::EShClientOpenGL, 100);
+    shader.setEnvClient(glslang::EShClientOpenGL, glslang::EShTargetOpenGL_450);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    shader.setEnvTargetHlslFunctionality1();
+    shader.setHlslIoMapping(true);
+    shader.setAutoMapBindings(true);
+    shader.setAutoMapLocations(true);
+
+    IncludeBridge includer(request.include);
+    if (!shader.parse(GetDefaultResources(), 100, false, FRONT_END_MESSAGES, includer)) {
+        result.messages = formatLog(shader.getInfoLog(), request.fileName);
+        if (result.messages.empty()) result.messages = errorLine(request.fileName, 0, "the source does not compile");
+        return;
+    }
+    std::string warnings = formatLog(shader.getInfoLog(), request.fileName);
+
+    glslang::TProgram program;
+    program.addShader(&shader);
+    if (!program.link(FRONT_END_MESSAGES) || !program.mapIO()) {
+        std::string log = formatLog(program.getInfoLog(), request.fileName);
+        if (log.find("Missing entry point") != std::string::npos || log.find("entry point") != std::string::npos)
+            log = errorLine(request.fileName, 0, "entry point '" + request.entryPoint + "' not found");
+        result.messages = log.empty() ? errorLine(request.fileName, 0, "the stage does not link") : log;
+        return;
+    }
+
+    std::vector<uint32_t> spirv;
+    spv::SpvBuildLogger logger;
+    glslang::SpvOptions options;
+    options.disableOptimizer = true;
+    glslang::GlslangToSpv(*program.getIntermediate(request.language), spirv, &logger, &options);
+    if (spirv.empty()) {
+        result.messages = errorLine(request.fileName, 0, "no code generated: " + logger.getAllMessages());
+        return;
+    }
+
+    ShaderCode code;
+    std::string error;
+    if (!translateShader(request.stage, spirv, code, error)) {
+        result.messages = errorLine(request.fileName, 0, error);
+        return;
+    }
+    result.code = serializeShaderCode(code);
+    result.messages = warnings;
+    result.hr = S_OK;
+}
+
+// ---- worker -----------------------------------------------------------------
+
+struct WorkerJob {
+    const CompileRequest* request;
+    CompileResult* result;
+};
+
+void* runWorker(void* argument) {
+    WorkerJob* job = static_cast<WorkerJob*>(argument);
+    try {
+        compileWithFrontEnd(*job->request, *job->result);
+    } catch (const std::bad_alloc&) {
+        job->result->hr = E_OUTOFMEMORY;
+        job->result->code.clear();
+        job->result->messages = errorLine(job->request->fileName, 0, "out of memory");
+    } catch (const std::exception& e) {
+        job->result->hr = E_FAIL;
+        job->result->code.clear();
+        job->result->messages = errorLine(job->request->fileName, 0, std::string("internal compiler error: ") + e.what());
+    } catch (...) {
+        job->result->hr = E_FAIL;
+        job->result->code.clear();
+        job->result->messages = errorLine(job->request->fileName, 0, "internal compiler error");
+    }
+    return nullptr;
+}
+
+// One compile at a time: the front end keeps process-wide symbol tables.
+void compileOnWorker(const CompileRequest& request, CompileResult& result) {
+    static std::mutex serial;
+    std::lock_guard<std::mutex> lock(serial);
+    WorkerJob job{&request, &result};
+    pthread_attr_t attributes;
+    pthread_t thread;
+    bool started = pthread_attr_init(&attributes) == 0 &&
+                   pthread_attr_setstacksize(&attributes, WORKER_STACK_BYTES) == 0 &&
+                   pthread_create(&thread, &attributes, runWorker, &job) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started) {
+        pthread_join(thread, nullptr);
+        return;
+    }
+    result.hr = E_OUTOFMEMORY;
+    result.messages = errorLine(request.fileName, 0, "cannot start the compiler thread");
+}
+
+// ---- entry point ------------------------------------------------------------
+
+HRESULT prepare(const char* srcData, SIZE_T srcDataLen, const char* fileName, const D3D10_SHADER_MACRO* defines,
+                ID3D10Include* include, const char* functionName, const char* profile, UINT flags1,
+                ID3DX10ThreadPump* pump, CompileRequest& request, std::string& error) {
+    request.fileName = fileName && *fileName ? fileName : "memory";
+    const std::string& file = request.fileName;
+    if (pump) {
+        error = errorLine(file, 0, "asynchronous compilation is not supported");
+        return E_NOTIMPL;
+    }
+    if (!srcData && srcDataLen > 0) {
+        error = errorLine(file, 0, "no source text");
+        return E_INVALIDARG;
+    }
+    if (srcDataLen > SHADER_SOURCE_LIMIT) {
+        error = errorLine(file, 0, "the source is " + std::to_string(srcDataLen) + " bytes long; the limit is " +
+                                       std::to_string(SHADER_SOURCE_LIMIT) + " bytes");
+        return E_INVALIDARG;
+    }
+    if (!isIdentifier(functionName)) {
+        error = errorLine(file, 0, "the entry point must be a function name");
+        return E_INVALIDARG;
+    }
+    request.entryPoint = functionName;
+    if (!parseProfile(profile, request)) {
+        error = errorLine(file, 0, std::string("unknown profile '") + (profile ? profile : "") +
+                                       "'; expected vs_4_0, vs_4_1, gs_4_0, gs_4_1, ps_4_0 or ps_4_1");
+        return E_INVALIDARG;
+    }
+
+    request.source.assign(srcData ? srcData : "", srcDataLen);
+    // A length that counts the terminating NUL is common; the NUL is no text.
+    while (!request.source.empty() && request.source.back() == '\0') request.source.pop_back();
+    size_t nul = request.source.find('\0');
+    if (nul != std::string::npos) {
+        long line = 1 + long(std::count(request.source.begin(), request.source.begin() + long(nul), '\n'));
+        error = errorLine(file, line, "the source contains a NUL byte; it is not text");
+        return E_FAIL;
+    }
+    if (request.source.find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
+        error = errorLine(file, 0, "the source is empty");
+        return E_FAIL;
+    }
+    if (int line = lineBeyondNestingLimit(request.source)) {
+        error = errorLine(file, line, "brackets nested more than " + std::to_string(NESTING_LIMIT) + " deep");
+        return E_FAIL;
+    }
+
+    if (flags1 & D3D10_SHADER_PACK_MATRIX_ROW_MAJOR) request.preamble += "#pragma pack_matrix(row_major)\n";
+    for (const D3D10_SHADER_MACRO* m = defines; m && m->Name; m++) {
+        if (!isIdentifier(m->Name)) {
+            error = errorLine(file, 0, std::string("macro name '") + m->Name + "' is not an identifier");
+            return E_INVALIDARG;
+        }
+        std::string definition = m->Definition ? m->Definition : "1";
+        for (char& c : definition)
+            if (c == '\n' || c == '\r') c = ' ';
+        request.preamble += std::string("#define ") + m->Name + " " + definition + "\n";
+    }
+    request.include = include;
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT D3DX10CompileFromMemory(const char* srcData, SIZE_T srcDataLen, const char* fileName,
+                                const D3D10_SHADER_MACRO* defines, ID3D10Include* include, const char* functionName,
+                                const char* profile, UINT flags1, UINT flags2, ID3DX10ThreadPump* pump,
+                                ID3D10Blob** shader, ID3D10Blob** errorMsgs, HRESULT* resultCode) {
+    if (shader) *shader = nullptr;
+    if (errorMsgs) *errorMsgs = nullptr;
+    CompileResult result;
+    try {
+        CompileRequest request;
+        std::string error;
+        result.hr = prepare(srcData, srcDataLen, fileName, defines, include, functionName, profile, flags1, pump,
+                            request, error);
+        if (SUCCEEDED(result.hr))
+            compileOnWorker(request, result);
+        else
+            result.messages = error;
+        if (SUCCEEDED(result.hr) && !shader) {
+            result.hr = E_INVALIDARG;
+            result.messages = errorLine(request.fileName, 0, "no place for the code blob");
+        }
+        if (SUCCEEDED(result.hr)) *shader = new MemoryBlob(result.code.data(), result.code.size());
+        if (errorMsgs && !result.messages.empty()) *errorMsgs = createTextBlob(result.messages.c_str());
+    } catch (const std::bad_alloc&) {
+        if (shader && *shader) (*shader)->Release(), *shader = nullptr;
+        result.hr = E_OUTOFMEMORY;
+    }
+    if (resultCode) *resultCode = result.hr;
+    return result.hr;
+}
