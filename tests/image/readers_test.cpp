@@ -1,0 +1,305 @@
+// loadImage's dispatch and the JPEG, TGA, BMP and PCX readers.
+#include "image/image.h"
+#include "tests/image/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> pixelsOf(const Image &image) {
+    return std::vector<unsigned char>(image.pixels, image.pixels + image.getMipChainSize(0, 1));
+}
+
+using Pixels = std::vector<unsigned char>;
+
+bool load(Image &image, const std::string &name, const Bytes &file) {
+    std::string path = scratchPath(name);
+    EXPECT_TRUE(writeFile(path, file));
+    return image.loadImage(path.c_str());
+}
+
+// A 2x2 24-bit TGA: (bottom) blue, green / (top) red, white.
+Bytes tinyTGA() {
+    Bytes b = tgaHeader(2, 2, 2, 24);
+    b.u8(255).u8(0).u8(0).u8(0).u8(255).u8(0);        // bottom row, blue-first: blue, green
+    b.u8(0).u8(0).u8(255).u8(255).u8(255).u8(255);    // top row: red, white
+    return b;
+}
+
+TEST(LoadImage, DispatchesByTheLastExtensionIgnoringCase) {
+    const char *names[] = {"picture.TGA", "archive.tar.tga", "x.Tga"};
+    for (const char *name : names) {
+        Image image;
+        EXPECT_TRUE(load(image, name, tinyTGA())) << name << ": " << imageLastError();
+        EXPECT_EQ(image.format, FORMAT_RGB8) << name;
+    }
+    Pixels photo = photoPixels(16, 8, 3);
+    const char *jpegNames[] = {"photo.JPG", "photo.Jpeg", "photo.jpg"};
+    for (const char *name : jpegNames) {
+        Image image;
+        EXPECT_TRUE(load(image, name, encodeJPEG(photo.data(), 16, 8, 3, 90))) << name << ": " << imageLastError();
+    }
+    Image image;
+    EXPECT_FALSE(load(image, "nodot", tinyTGA()));
+    EXPECT_FALSE(load(image, "picture.png", tinyTGA()));
+    EXPECT_FALSE(load(image, "picture.tga.bak", tinyTGA()));
+    EXPECT_FALSE(image.loadImage(scratchPath("missing.tga").c_str()));
+    EXPECT_NE(strstr(imageLastError(), "missing.tga"), nullptr) << imageLastError();
+}
+
+TEST(LoadImage, FailureAfterSuccessLeavesAnEmptyImage) {
+    Image image;
+    ASSERT_TRUE(load(image, "ok.tga", tinyTGA()));
+    EXPECT_FALSE(load(image, "bad.tga", Bytes().zeros(5)));
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 0);
+    EXPECT_EQ(image.height, 0);
+    EXPECT_EQ(image.mipCount, 0);
+    EXPECT_EQ(image.format, FORMAT_NONE);
+}
+
+TEST(JPEGReader, PhotographAndGreyscaleLoadWithTheirFormatAndSize) {
+    struct Case {
+        int width, height, channels;
+        FORMAT format;
+    };
+    const Case cases[] = {{320, 200, 3, FORMAT_RGB8}, {67, 33, 1, FORMAT_R8}};
+    for (const Case &c : cases) {
+        Pixels source = photoPixels(c.width, c.height, c.channels);
+        Image image;
+        ASSERT_TRUE(load(image, "photo.jpg", encodeJPEG(source.data(), c.width, c.height, c.channels, 95)))
+            << imageLastError();
+        EXPECT_EQ(image.format, c.format);
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_EQ(image.depth, 1);
+        EXPECT_EQ(image.mipCount, 1);
+        // Decoded pixels stay close to the source (quality 95).
+        double error = 0;
+        for (size_t i = 0; i < source.size(); i++) error += std::abs(int(image.pixels[i]) - int(source[i]));
+        EXPECT_LT(error / double(source.size()), 4.0);
+    }
+}
+
+TEST(JPEGReader, CorruptFilesFailAndTheProcessLives) {
+    Pixels source = photoPixels(64, 64, 3);
+    Bytes good = encodeJPEG(source.data(), 64, 64, 3, 90);
+    Bytes badPrecision = good;
+    for (size_t i = 0; i + 4 < badPrecision.size(); i++) {
+        if (badPrecision.data[i] == 0xFF && badPrecision.data[i + 1] == 0xC0) {
+            badPrecision.data[i + 4] = 7;  // the frame's sample precision
+            break;
+        }
+    }
+    Bytes noSOI = good;
+    noSOI.data[0] = 0x12;
+    Bytes headerOnly;
+    headerOnly.raw(good.data.data(), 20);
+    const Bytes *files[] = {&badPrecision, &noSOI, &headerOnly};
+    for (const Bytes *file : files) {
+        Image image;
+        EXPECT_FALSE(load(image, "corrupt.jpg", *file));
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_NE(strstr(imageLastError(), "corrupt.jpg: "), nullptr);
+        EXPECT_GT(strlen(imageLastError()), strlen(scratchPath("corrupt.jpg").c_str()) + 2) << "libjpeg's message is kept";
+    }
+    Image empty;
+    EXPECT_FALSE(load(empty, "empty.jpg", Bytes()));
+}
+
+TEST(JPEGReader, DataEndingEarlyIsAWarningAndStillLoads) {
+    Pixels source = photoPixels(64, 64, 3);
+    Bytes good = encodeJPEG(source.data(), 64, 64, 3, 90);
+    Bytes cut;
+    cut.raw(good.data.data(), good.size() * 2 / 3);
+    Image image;
+    EXPECT_TRUE(load(image, "cut.jpg", cut)) << imageLastError();
+    EXPECT_EQ(image.width, 64);
+}
+
+TEST(TGAReader, UncompressedRowsAreFlippedAndSwapped) {
+    Image image;
+    ASSERT_TRUE(load(image, "tiny.tga", tinyTGA()));
+    EXPECT_EQ(pixelsOf(image), (Pixels{255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0}));
+}
+
+TEST(TGAReader, PixelDepthsAndColourMaps) {
+    struct Case {
+        const char *what;
+        Bytes file;
+        FORMAT format;
+        Pixels pixels;
+    };
+    Bytes rgba = tgaHeader(2, 1, 1, 32);
+    rgba.u8(1).u8(2).u8(3).u8(4);
+    Bytes sixteen = tgaHeader(2, 2, 1, 16);
+    sixteen.u16(0xFFFF).u16(0x7C00);
+    Bytes mapped = tgaHeader(1, 2, 1, 8, 3, 24);
+    mapped.u8(10).u8(20).u8(30).u8(40).u8(50).u8(60).u8(70).u8(80).u8(90);  // BGR entries 0 to 2
+    mapped.u8(2).u8(0);
+    Bytes grey = tgaHeader(3, 2, 1, 8, 0, 0, 3);
+    grey.text("abc").u8(7).u8(9);  // an image ID, then pixels
+    const Case cases[] = {
+        {"32 bits", rgba, FORMAT_RGBA8, {3, 2, 1, 4}},
+        {"16 bits", sixteen, FORMAT_RGBA8, {248, 248, 248, 255, 248, 0, 0, 0}},
+        {"8 bits with a colour map", mapped, FORMAT_RGB8, {90, 80, 70, 30, 20, 10}},
+        {"8 bits grey after an image ID", grey, FORMAT_R8, {7, 9}},
+    };
+    for (const Case &c : cases) {
+        Image image;
+        ASSERT_TRUE(load(image, "depths.tga", c.file)) << c.what << ": " << imageLastError();
+        EXPECT_EQ(image.format, c.format) << c.what;
+        EXPECT_EQ(pixelsOf(image), c.pixels) << c.what;
+    }
+}
+
+TEST(TGAReader, RunLengthPackets) {
+    // 0x83: one 32-bit pixel repeated 4 times, then a literal packet of 2.
+    Bytes file = tgaHeader(10, 3, 2, 32);
+    file.u8(0x83).u8(1).u8(2).u8(3).u8(4);
+    file.u8(0x01).u8(5).u8(6).u8(7).u8(8).u8(9).u8(10).u8(11).u8(12);
+    Image image;
+    ASSERT_TRUE(load(image, "rle.tga", file)) << imageLastError();
+    // Stored bottom row first: pixels 0-2 are the bottom row.
+    Pixels expected = {3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4};
+    EXPECT_EQ(pixelsOf(image), expected);
+
+    // A run past the last pixel is cut there.
+    Bytes over = tgaHeader(10, 2, 1, 8);
+    over.u8(0xFF).u8(42);
+    ASSERT_TRUE(load(image, "over.tga", over)) << imageLastError();
+    EXPECT_EQ(pixelsOf(image), (Pixels{42, 42}));
+}
+
+TEST(TGAReader, RefusesBadFiles) {
+    Bytes cutRun = tgaHeader(10, 4, 4, 24);
+    cutRun.u8(0x85).u8(1).u8(2).u8(3);  // 6 of 16 pixels
+    Bytes cutLiteral = tgaHeader(10, 2, 1, 24);
+    cutLiteral.u8(0x01).u8(1).u8(2).u8(3).u8(4);
+    Bytes huge = tgaHeader(10, 65535, 65535, 32);
+    huge.u8(0xFF).u32(0);
+    Bytes cutMap = tgaHeader(1, 2, 1, 8, 256, 24);
+    cutMap.zeros(30);
+    const std::pair<const char *, Bytes> cases[] = {
+        {"pixel depth 15", tgaHeader(2, 1, 1, 15).zeros(2)},
+        {"truncated raw pixels", tgaHeader(2, 2, 2, 24).zeros(11)},
+        {"run-length data ends early", cutRun},
+        {"literal packet ends early", cutLiteral},
+        {"65535 x 65535 from a few bytes", huge},
+        {"zero width", tgaHeader(2, 0, 2, 24)},
+        {"colour map cut short", cutMap},
+        {"header cut short", Bytes().zeros(10)},
+    };
+    for (const auto &c : cases) {
+        Image image;
+        EXPECT_FALSE(load(image, "bad.tga", c.second)) << c.first;
+        EXPECT_EQ(image.pixels, nullptr) << c.first;
+    }
+}
+
+TEST(BMPReader, EightBitPaletteTopRowFromTheLastStoredRow) {
+    Bytes file = bmpHeader(4, 4, 8);
+    for (int i = 0; i < 256; i++) file.u8(unsigned(i)).u8(unsigned(255 - i)).u8(unsigned(i / 2)).u8(0);  // B, G, R
+    for (int row = 0; row < 4; row++) {
+        for (int x = 0; x < 4; x++) file.u8(unsigned(row * 10 + x));
+    }
+    Image image;
+    ASSERT_TRUE(load(image, "pal.bmp", file)) << imageLastError();
+    EXPECT_EQ(image.format, FORMAT_RGB8);
+    // Top row: the last stored row, indices 30..33.
+    for (int x = 0; x < 4; x++) {
+        int index = 30 + x;
+        EXPECT_EQ(image.pixels[3 * x], index / 2);
+        EXPECT_EQ(image.pixels[3 * x + 1], 255 - index);
+        EXPECT_EQ(image.pixels[3 * x + 2], index);
+    }
+    // Bottom row: the first stored row.
+    EXPECT_EQ(image.pixels[3 * 12 + 2], 0);
+}
+
+TEST(BMPReader, TrueColourRows) {
+    Bytes file = bmpHeader(1, 2, 32);
+    file.u8(1).u8(2).u8(3).u8(4).u8(5).u8(6).u8(7).u8(8);
+    Image image;
+    ASSERT_TRUE(load(image, "bgra.bmp", file));
+    EXPECT_EQ(image.format, FORMAT_RGBA8);
+    EXPECT_EQ(pixelsOf(image), (Pixels{7, 6, 5, 8, 3, 2, 1, 4}));
+
+    file = bmpHeader(2, 1, 24);
+    file.u8(1).u8(2).u8(3).u8(4).u8(5).u8(6);
+    ASSERT_TRUE(load(image, "bgr.bmp", file));
+    EXPECT_EQ(image.format, FORMAT_RGB8);
+    EXPECT_EQ(pixelsOf(image), (Pixels{3, 2, 1, 6, 5, 4}));
+}
+
+TEST(BMPReader, RefusesBadFiles) {
+    Bytes badSignature = bmpHeader(1, 1, 24);
+    badSignature.data[1] = 'X';
+    badSignature.zeros(3);
+    const std::pair<const char *, Bytes> cases[] = {
+        {"bad signature", badSignature},
+        {"compressed 8-bit", bmpHeader(2, 2, 8, 1).zeros(1024 + 4)},
+        {"16 bits per pixel", bmpHeader(2, 2, 16).zeros(8)},
+        {"truncated rows", bmpHeader(4, 4, 24).zeros(47)},
+        {"palette cut short", bmpHeader(4, 4, 8).zeros(500)},
+        {"top-down (negative height)", bmpHeader(2, -2, 24).zeros(12)},
+        {"huge size from a tiny file", bmpHeader(0x7FFFFFFF, 0x7FFFFFFF, 32).zeros(16)},
+    };
+    for (const auto &c : cases) {
+        Image image;
+        EXPECT_FALSE(load(image, "bad.bmp", c.second)) << c.first;
+        EXPECT_EQ(image.pixels, nullptr) << c.first;
+    }
+}
+
+TEST(PCXReader, EightBitRunsAndLiteralsThroughThePalette) {
+    Bytes file = pcxHeader(5, 1, 8, 1);
+    file.u8(0xC3).u8(0x05);  // three pixels of entry 5
+    file.u8(0xBF);           // one literal pixel of entry 191
+    file.u8(0xC0).u8(0x07);  // an empty run
+    file.u8(0x02);
+    file.u8(0x0C);  // the palette marker, never decoded
+    for (int i = 0; i < 256; i++) file.u8(unsigned(i)).u8(unsigned(i + 1)).u8(unsigned(255 - i));
+    Image image;
+    ASSERT_TRUE(load(image, "runs.pcx", file)) << imageLastError();
+    EXPECT_EQ(image.format, FORMAT_RGB8);
+    EXPECT_EQ(image.width, 5);
+    EXPECT_EQ(pixelsOf(image), (Pixels{5, 6, 250, 5, 6, 250, 5, 6, 250, 191, 192, 64, 2, 3, 253}));
+}
+
+TEST(PCXReader, TwentyFourBitPlanesPerLine) {
+    Bytes file = pcxHeader(2, 2, 8, 3);
+    // Row 0: red plane 1 2, green 2 4 (a run of two 2s crosses from red into
+    // green), blue 5 6; row 1: all 9.
+    file.u8(1).u8(0xC2).u8(2);
+    file.u8(4).u8(5).u8(6);
+    file.u8(0xC6).u8(9);
+    Image image;
+    ASSERT_TRUE(load(image, "planes.pcx", file)) << imageLastError();
+    EXPECT_EQ(pixelsOf(image), (Pixels{1, 2, 5, 2, 4, 6, 9, 9, 9, 9, 9, 9}));
+}
+
+TEST(PCXReader, RefusesBadFiles) {
+    Bytes cut = pcxHeader(4, 4, 8, 3);
+    cut.u8(0xC5).u8(1);
+    Bytes huge = pcxHeader(65536, 65536, 8, 3);
+    huge.u8(0xFF).u8(1).u8(0xFF).u8(1);
+    const std::pair<const char *, Bytes> cases[] = {
+        {"4 bits", pcxHeader(2, 2, 4, 1).zeros(800)},
+        {"8 bits without room for a palette", pcxHeader(2, 2, 8, 1).zeros(100)},
+        {"stream ends early", cut},
+        {"65536 x 65536 from a few bytes", huge},
+        {"header cut short", Bytes().zeros(100)},
+    };
+    for (const auto &c : cases) {
+        Image image;
+        EXPECT_FALSE(load(image, "bad.pcx", c.second)) << c.first;
+        EXPECT_EQ(image.pixels, nullptr) << c.first;
+    }
+}
+
+} // namespace
