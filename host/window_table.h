@@ -49,6 +49,17 @@ RECT frameFor(DWORD style);
 // and moved decide whether SWP_NOSIZE and SWP_NOMOVE are set.
 void sendWindowPosChanged(HWND hwnd, bool sizeChanged, bool moved, UINT extraFlags);
 
+// The cursor position in screen coordinates as last seen in an SDL event
+// or set by SetCursorPos (host/cursor.cpp).
+POINT& trackedCursor();
+
+// The MK_ flags of mouse messages for the current buttons and modifiers.
+WPARAM mouseKeyState(Uint32 buttons);
+
+// Queues the messages of the mouse events SDL has already reported (the
+// cursor's warp must come after them); calls no window procedure.
+void translatePendingMouseEvents();
+
 // Posts a message to the thread's queue (host/message_queue.cpp).
 void postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -1,0 +1,287 @@
+// The message queue and the translation of SDL events into window messages.
+
+#include "host/message_queue.h"
+
+#include "host/key_map.h"
+#include "host/virtual_keys.h"
+#include "host/window_table.h"
+
+#include <cmath>
+#include <deque>
+
+namespace host {
+namespace {
+
+std::deque<MSG> queue;
+bool quitPosted = false;
+int quitCode = 0;
+// Wheel movement in 1/120 notches not yet delivered (precise wheels report
+// fractions of a notch).
+float wheelRemainder = 0, horizontalWheelRemainder = 0;
+
+bool inFilter(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax) {
+    if (hwnd && m.hwnd != hwnd) return false;
+    if (filterMin == 0 && filterMax == 0) return true;
+    return m.message >= filterMin && m.message <= filterMax;
+}
+
+void translateKey(Window* w, const SDL_KeyboardEvent& e) {
+    KeyCode key = host::translateKey(e.keysym);
+    if (key.vk == 0) return;  // not a key the program can name
+    bool down = e.type == SDL_KEYDOWN;
+    bool alt = (e.keysym.mod & KMOD_ALT) != 0;
+    bool ctrl = (e.keysym.mod & KMOD_CTRL) != 0;
+    bool system = (alt && !ctrl) || key.vk == VK_F10 || (!down && key.vk == VK_MENU && !ctrl);
+    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    DWORD lParam = 1 | (key.scanCode & 0xFF) << 16;
+    if (key.extended) lParam |= 1u << 24;
+    if (alt) lParam |= 1u << 29;
+    if (!down || e.repeat) lParam |= 1u << 30;
+    if (!down) lParam |= 1u << 31;
+    postMessage(w->handle, message, key.vk, LPARAM(lParam));
+}
+
+void translateMotion(Window* w, const SDL_MouseMotionEvent& e) {
+    // SDL reports no relative movement only for the first motion after a
+    // warp: that is the echo of SetCursorPos, which has already queued the
+    // one WM_MOUSEMOVE it owes.
+    if (e.xrel == 0 && e.yrel == 0) return;
+    POINT& cursor = trackedCursor();
+    cursor = POINT{w->clientX + e.x, w->clientY + e.y};
+    postMessage(w->handle, WM_MOUSEMOVE, mouseKeyState(e.state), MAKELPARAM(e.x, e.y));
+}
+
+void translateButton(Window* w, const SDL_MouseButtonEvent& e) {
+    bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    UINT message;
+    WPARAM extra = 0;
+    switch (e.button) {
+    case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+    case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+    case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+    case SDL_BUTTON_X1:
+    case SDL_BUTTON_X2:
+        message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+        extra = WPARAM(e.button == SDL_BUTTON_X1 ? XBUTTON1 : XBUTTON2) << 16;
+        break;
+    default: return;
+    }
+    trackedCursor() = POINT{w->clientX + e.x, w->clientY + e.y};
+    postMessage(w->handle, message, mouseKeyState(SDL_GetMouseState(nullptr, nullptr)) | extra,
+                MAKELPARAM(e.x, e.y));
+}
+
+// Delivers whole 1/120 steps of the accumulated movement, at most a short's
+// worth per message.
+void postWheel(Window* w, UINT message, float& remainder, float notches, const SDL_MouseWheelEvent& e) {
+    remainder += notches * WHEEL_DELTA;
+    int delta = int(std::lround(remainder));
+    if (delta == 0) return;
+    remainder -= float(delta);
+    LPARAM position = MAKELPARAM(w->clientX + e.mouseX, w->clientY + e.mouseY);
+    WPARAM state = mouseKeyState(SDL_GetMouseState(nullptr, nullptr));
+    while (delta != 0) {
+        int part = delta > 32767 ? 32767 : delta < -32768 ? -32768 : delta;
+        postMessage(w->handle, message, MAKEWPARAM(state, part), position);
+        delta -= part;
+    }
+}
+
+void translateWheel(Window* w, const SDL_MouseWheelEvent& e) {
+    float sign = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+    if (e.preciseY != 0) postWheel(w, WM_MOUSEWHEEL, wheelRemainder, sign * e.preciseY, e);
+    if (e.preciseX != 0) postWheel(w, WM_MOUSEHWHEEL, horizontalWheelRemainder, sign * e.preciseX, e);
+}
+
+void translateWindowEvent(Window* w, const SDL_WindowEvent& e) {
+    HWND hwnd = w->handle;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+        w->shown = true;
+        w->updatePending = true;
+        break;
+    case SDL_WINDOWEVENT_HIDDEN:
+        w->shown = false;
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        w->updatePending = true;
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        if (w->clientX == e.data1 && w->clientY == e.data2) break;
+        w->clientX = e.data1;
+        w->clientY = e.data2;
+        sendWindowPosChanged(hwnd, false, true, 0);
+        break;
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (e.data1 <= 0 || e.data2 <= 0) break;
+        if (w->clientWidth == e.data1 && w->clientHeight == e.data2) break;
+        w->clientWidth = e.data1;
+        w->clientHeight = e.data2;
+        w->updatePending = true;
+        if (!w->minimized) sendWindowPosChanged(hwnd, true, false, 0);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        if (w->minimized) break;
+        w->minimized = true;
+        sendWindowPosChanged(hwnd, true, false, 0);
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED: {
+        bool maximized = e.event == SDL_WINDOWEVENT_MAXIMIZED;
+        if (!w->minimized && w->maximized == maximized) break;
+        w->minimized = false;
+        w->maximized = maximized;
+        w->updatePending = true;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w->sdl, &width, &height);
+        if (width > 0 && height > 0) {
+            w->clientWidth = width;
+            w->clientHeight = height;
+        }
+        sendWindowPosChanged(hwnd, true, false, 0);
+        break;
+    }
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        SendMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+        if (findWindow(hwnd)) SendMessageA(hwnd, WM_SETFOCUS, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        SendMessageA(hwnd, WM_KILLFOCUS, 0, 0);
+        if (findWindow(hwnd)) SendMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        SendMessageA(hwnd, WM_CLOSE, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// Which window an event belongs to; null for events of no live window
+// (for example those still queued for a window already destroyed).
+Window* eventWindow(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_WINDOWEVENT: return findWindowBySDLId(e.window.windowID);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return findWindowBySDLId(e.key.windowID);
+    case SDL_MOUSEMOTION: return findWindowBySDLId(e.motion.windowID);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return findWindowBySDLId(e.button.windowID);
+    case SDL_MOUSEWHEEL: return findWindowBySDLId(e.wheel.windowID);
+    default: return nullptr;
+    }
+}
+
+void translateEvent(const SDL_Event& e) {
+    Window* w = eventWindow(e);
+    if (!w) return;  // SDL_QUIT among them: each window's close request comes on its own
+    switch (e.type) {
+    case SDL_WINDOWEVENT: translateWindowEvent(w, e.window); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: translateKey(w, e.key); break;
+    case SDL_MOUSEMOTION: translateMotion(w, e.motion); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: translateButton(w, e.button); break;
+    case SDL_MOUSEWHEEL: translateWheel(w, e.wheel); break;
+    default: break;
+    }
+}
+
+void translatePendingEvents() {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) translateEvent(e);
+}
+
+}  // namespace
+
+void translatePendingMouseEvents() {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) == 1) translateEvent(e);
+}
+
+WPARAM mouseKeyState(Uint32 buttons) {
+    WPARAM state = 0;
+    if (buttons & SDL_BUTTON_LMASK) state |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK) state |= MK_RBUTTON;
+    if (buttons & SDL_BUTTON_MMASK) state |= MK_MBUTTON;
+    if (buttons & SDL_BUTTON_X1MASK) state |= MK_XBUTTON1;
+    if (buttons & SDL_BUTTON_X2MASK) state |= MK_XBUTTON2;
+    SDL_Keymod mod = SDL_GetModState();
+    if (mod & KMOD_SHIFT) state |= MK_SHIFT;
+    if (mod & KMOD_CTRL) state |= MK_CONTROL;
+    return state;
+}
+
+void postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m{};
+    m.hwnd = hwnd;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = SDL_WasInit(SDL_INIT_EVENTS) ? SDL_GetTicks() : 0;
+    m.pt = trackedCursor();
+    queue.push_back(m);
+}
+
+}  // namespace host
+
+using namespace host;
+
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
+    if (!msg) return FALSE;
+    translatePendingEvents();
+    for (auto it = queue.begin(); it != queue.end();) {
+        if (it->hwnd && !findWindow(it->hwnd)) {
+            it = queue.erase(it);  // its window is gone
+            continue;
+        }
+        if (!inFilter(*it, hwnd, filterMin, filterMax)) {
+            ++it;
+            continue;
+        }
+        *msg = *it;
+        if (remove & PM_REMOVE) queue.erase(it);
+        return TRUE;
+    }
+    MSG quit{};
+    quit.message = WM_QUIT;
+    if (quitPosted && !hwnd && inFilter(quit, nullptr, filterMin, filterMax)) {
+        quit.wParam = WPARAM(quitCode);
+        quit.pt = trackedCursor();
+        *msg = quit;
+        if (remove & PM_REMOVE) quitPosted = false;
+        return TRUE;
+    }
+    for (HWND candidate : liveWindows()) {
+        Window* w = findWindow(candidate);
+        MSG paint{};
+        paint.hwnd = candidate;
+        paint.message = WM_PAINT;
+        if (!w->updatePending || !inFilter(paint, hwnd, filterMin, filterMax)) continue;
+        paint.pt = trackedCursor();
+        *msg = paint;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+    if (!msg || !findWindow(msg->hwnd)) return 0;
+    return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hwnd && !findWindow(hwnd)) return FALSE;
+    postMessage(hwnd, message, wParam, lParam);
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    quitPosted = true;
+    quitCode = exitCode;
+}
