@@ -1,0 +1,67 @@
+// Fuzz target: loadImage on a file with the extension FUZZ_EXTENSION (one
+// target per file type). After a successful load every byte the image claims
+// is read, so a block smaller than its size fields shows up as an overflow.
+#include "image/image.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+std::string folder;
+
+void removeFolder() {
+    std::string command = "rm -rf '" + folder + "'";
+    if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", folder.c_str());
+}
+
+const std::string &inputPath() {
+    static std::string path;
+    if (path.empty()) {
+        char pattern[] = "/tmp/varenna-fuzz-XXXXXX";
+        if (!mkdtemp(pattern)) abort();
+        folder = pattern;
+        atexit(removeFolder);
+        path = folder + "/input" FUZZ_EXTENSION;
+    }
+    return path;
+}
+
+volatile unsigned sink;
+
+void touchAll(Image &image) {
+    unsigned sum = 0;
+    size_t size = image.getMipChainSize(0, image.mipCount);
+    for (size_t i = 0; i < size; i++) sum += image.pixels[i];
+    for (int level = 0; level < image.mipCount; level++) {
+        size_t levelSize = image.getMipChainSize(level, 1);
+        if (levelSize) sum += image.getPixels(level)[levelSize - 1];
+    }
+    for (int i = 0; i < image.extraSize; i++) sum += image.extraData[i];
+    sink = sum;
+}
+
+void loadAndUse(const char *path, unsigned flags) {
+    Image image;
+    if (!image.loadImage(path, flags)) return;
+    if (image.format != FORMAT_NONE) touchAll(image);
+    if (image.unpackImage() || image.convert(FORMAT_RGBA8)) touchAll(image);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const std::string &path = inputPath();
+    FILE *file = fopen(path.c_str(), "wb");
+    if (!file) abort();
+    if (size && fwrite(data, 1, size, file) != size) abort();
+    fclose(file);
+    loadAndUse(path.c_str(), 0);
+    loadAndUse(path.c_str(), LOAD_FIRST_LEVEL_ONLY);
+    return 0;
+}
