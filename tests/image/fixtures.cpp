@@ -59,7 +59,7 @@ std::string scratchPath(const std::string &name) {
 bool writeFile(const std::string &path, const void *bytes, size_t size) {
     FILE *file = fopen(path.c_str(), "wb");
     if (!file) return false;
-    bool ok = fwrite(bytes, 1, size, file) == size;
+    bool ok = size == 0 || fwrite(bytes, 1, size, file) == size;
     return fclose(file) == 0 && ok;
 }
 
