@@ -2,6 +2,7 @@
 
 #include <stdarg.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 
 namespace {
 thread_local char lastError[512];
@@ -71,7 +72,19 @@ bool allocatePixels(Image &image, uint64_t bytes, const char *fileName) {
         setImageError(fileName, "image too large");
         return false;
     }
-    image.pixels = (unsigned char *)malloc(bytes ? size_t(bytes) : 1);
+    // Large blocks are written once, right after allocation, by the decoders;
+    // on huge pages that costs a few page faults instead of one per 4 KiB,
+    // which is a good part of the time of a 4096 x 4096 JPEG.
+    constexpr size_t hugePage = size_t(2) << 20;
+    if (bytes >= 4 * hugePage) {
+        void *block = nullptr;
+        if (posix_memalign(&block, hugePage, size_t(bytes)) == 0) {
+            madvise(block, size_t(bytes) & ~(hugePage - 1), MADV_HUGEPAGE);
+            image.pixels = (unsigned char *)block;
+        }
+    } else {
+        image.pixels = (unsigned char *)malloc(bytes ? size_t(bytes) : 1);
+    }
     if (!image.pixels) {
         setImageError(fileName, "out of memory");
         return false;

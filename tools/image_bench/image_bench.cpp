@@ -1,0 +1,192 @@
+// Measures how fast loadImage reads a JPEG photograph compared with
+// libjpeg-turbo's own decoder program, djpeg (package libjpeg-turbo-progs).
+//
+// For each size (1024 x 1024 and 4096 x 4096) it renders a photograph-like
+// picture (value-noise landscape with sky, texture and sensor grain), writes
+// it as PPM, encodes it with cjpeg at quality 90, then times, best of N runs:
+//   loadImage      Image::loadImage on the file (open, decode, close)
+//   libjpeg        a bare in-process decode with libjpeg into one buffer
+//   djpeg          the process `djpeg -outfile /dev/null`, fork to exit
+// and prints the ratios loadImage / djpeg and loadImage / libjpeg. The
+// goal is loadImage / djpeg at most 1.1.
+//
+// Usage: image_bench [runs]   (default 9)
+#include "image/image.h"
+
+#include <math.h>
+#include <spawn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <jpeglib.h>  // after stdio.h, which it needs
+
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+double now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+float lattice(int x, int y, uint32_t seed) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+// Smoothly interpolated lattice noise, several octaves.
+float valueNoise(float x, float y, uint32_t seed) {
+    float sum = 0, amplitude = 0.5f;
+    for (int octave = 0; octave < 6; octave++) {
+        int ix = int(floorf(x)), iy = int(floorf(y));
+        float fx = x - float(ix), fy = y - float(iy);
+        fx = fx * fx * (3 - 2 * fx);
+        fy = fy * fy * (3 - 2 * fy);
+        float top = lattice(ix, iy, seed) * (1 - fx) + lattice(ix + 1, iy, seed) * fx;
+        float bottom = lattice(ix, iy + 1, seed) * (1 - fx) + lattice(ix + 1, iy + 1, seed) * fx;
+        sum += amplitude * (top * (1 - fy) + bottom * fy);
+        amplitude *= 0.5f;
+        x *= 2.0f;
+        y *= 2.0f;
+    }
+    return sum;
+}
+
+std::vector<unsigned char> photograph(int size) {
+    std::vector<unsigned char> rgb(size_t(size) * size_t(size) * 3);
+    uint32_t grain = 1;
+    for (int y = 0; y < size; y++) {
+        float v = float(y) / float(size);
+        for (int x = 0; x < size; x++) {
+            float u = float(x) / float(size);
+            float ridge = 0.45f + 0.15f * valueNoise(u * 3.0f, 0.5f, 7);
+            float r, g, b;
+            if (v < ridge) {  // sky with clouds
+                float cloud = valueNoise(u * 6.0f, v * 12.0f, 3);
+                r = 0.45f + 0.5f * cloud;
+                g = 0.6f + 0.35f * cloud;
+                b = 0.9f + 0.1f * cloud;
+            } else {  // textured ground
+                float detail = valueNoise(u * 40.0f, v * 40.0f, 11);
+                float field = valueNoise(u * 5.0f, v * 5.0f, 5);
+                r = 0.25f + 0.4f * field * detail;
+                g = 0.35f + 0.45f * detail;
+                b = 0.15f + 0.2f * field;
+            }
+            grain = grain * 1664525u + 1013904223u;
+            float noise = (float(grain >> 24) / 255.0f - 0.5f) * 0.05f;
+            unsigned char *p = &rgb[(size_t(y) * size_t(size) + size_t(x)) * 3];
+            const float c[3] = {r + noise, g + noise, b + noise};
+            for (int i = 0; i < 3; i++) p[i] = (unsigned char)(fminf(fmaxf(c[i], 0.0f), 1.0f) * 255.0f + 0.5f);
+        }
+    }
+    return rgb;
+}
+
+bool run(const char *const argv[]) {
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, (char *const *)argv, environ) != 0) return false;
+    int status;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double decodeBare(const char *path) {
+    FILE *file = fopen(path, "rb");
+    if (!file) return -1;
+    double start = now();
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    size_t stride = size_t(info.output_width) * size_t(info.output_components);
+    unsigned char *pixels = (unsigned char *)malloc(stride * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    double elapsed = now() - start;
+    free(pixels);
+    fclose(file);
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int runs = argc > 1 ? atoi(argv[1]) : 9;
+    if (runs < 1) runs = 1;
+    char folderPattern[] = "/tmp/image-bench-XXXXXX";
+    if (!mkdtemp(folderPattern)) {
+        perror("mkdtemp");
+        return 1;
+    }
+    std::string folder = folderPattern;
+    bool ok = true;
+
+    printf("%-11s %10s %12s %12s %12s %14s %14s\n", "size", "jpeg bytes", "loadImage ms", "libjpeg ms", "djpeg ms",
+           "load/djpeg", "load/libjpeg");
+    const int sizes[] = {1024, 4096};
+    for (int size : sizes) {
+        std::string ppm = folder + "/photo.ppm", jpg = folder + "/photo.jpg";
+        std::vector<unsigned char> rgb = photograph(size);
+        FILE *file = fopen(ppm.c_str(), "wb");
+        if (!file) return 1;
+        fprintf(file, "P6\n%d %d\n255\n", size, size);
+        fwrite(rgb.data(), 1, rgb.size(), file);
+        fclose(file);
+        const char *encode[] = {"cjpeg", "-quality", "90", "-outfile", jpg.c_str(), ppm.c_str(), nullptr};
+        if (!run(encode)) {
+            fprintf(stderr, "cjpeg failed (package libjpeg-turbo-progs)\n");
+            return 1;
+        }
+        FILE *encoded = fopen(jpg.c_str(), "rb");
+        fseek(encoded, 0, SEEK_END);
+        long jpegBytes = ftell(encoded);
+        fclose(encoded);
+
+        int n = runs;
+        double bestLoad = 1e9, bestBare = 1e9, bestDjpeg = 1e9;
+        for (int i = 0; i < n; i++) {
+            const char *decode[] = {"djpeg", "-outfile", "/dev/null", jpg.c_str(), nullptr};
+            double start = now();
+            if (!run(decode)) {
+                fprintf(stderr, "djpeg failed\n");
+                return 1;
+            }
+            bestDjpeg = fmin(bestDjpeg, now() - start);
+
+            Image image;
+            start = now();
+            bool loaded = image.loadImage(jpg.c_str());
+            bestLoad = fmin(bestLoad, now() - start);
+            if (!loaded || image.width != size || image.format != FORMAT_RGB8) {
+                fprintf(stderr, "loadImage failed: %s\n", imageLastError());
+                return 1;
+            }
+            bestBare = fmin(bestBare, decodeBare(jpg.c_str()));
+        }
+        double ratio = bestLoad / bestDjpeg;
+        printf("%4d x %-4d %10ld %12.2f %12.2f %12.2f %14.3f %14.3f\n", size, size, jpegBytes, bestLoad * 1e3,
+               bestBare * 1e3, bestDjpeg * 1e3, ratio, bestLoad / bestBare);
+        if (ratio > 1.1) ok = false;
+    }
+    std::string command = "rm -rf '" + folder + "'";
+    if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", folder.c_str());
+    printf("%s\n", ok ? "loadImage within 1.1 x djpeg" : "loadImage slower than 1.1 x djpeg");
+    return ok ? 0 : 1;
+}
