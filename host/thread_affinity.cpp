@@ -1,0 +1,117 @@
+// Thread pinning without inheritance: see thread_affinity.h.
+
+#include "host/thread_affinity.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+HANDLE const currentThreadPseudoHandle = reinterpret_cast<HANDLE>(intptr_t(-2));
+
+// The process's affinity before any pin; valid once pinned is true.
+cpu_set_t unconfined;
+std::atomic<bool> pinned{false};
+std::mutex pinMutex;
+
+typedef int (*PthreadCreate)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+typedef int (*SchedGetaffinity)(pid_t, size_t, cpu_set_t*);
+
+template <typename F>
+F nextSymbol(const char* name) {
+    void* symbol = dlsym(RTLD_NEXT, name);
+    if (!symbol) {
+        fprintf(stderr, "host: %s not found: %s\n", name, dlerror());
+        abort();
+    }
+    return reinterpret_cast<F>(symbol);
+}
+
+int realSchedGetaffinity(pid_t pid, size_t size, cpu_set_t* set) {
+    static SchedGetaffinity real = nextSymbol<SchedGetaffinity>("sched_getaffinity");
+    return real(pid, size, set);
+}
+
+struct ThreadStart {
+    void* (*routine)(void*);
+    void* argument;
+};
+
+void* startUnconfined(void* p) {
+    ThreadStart start = *static_cast<ThreadStart*>(p);
+    delete static_cast<ThreadStart*>(p);
+    pthread_setaffinity_np(pthread_self(), sizeof unconfined, &unconfined);
+    return start.routine(start.argument);
+}
+
+// True when the attributes give the thread an affinity of its own (without
+// one, glibc reports every processor).
+bool hasOwnAffinity(const pthread_attr_t* attr) {
+    if (!attr) return false;
+    cpu_set_t set;
+    if (pthread_attr_getaffinity_np(attr, sizeof set, &set) != 0) return false;
+    return CPU_COUNT(&set) < CPU_SETSIZE;
+}
+
+}  // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*routine)(void*),
+                              void* argument) {
+    static PthreadCreate real = nextSymbol<PthreadCreate>("pthread_create");
+    if (!pinned.load() || hasOwnAffinity(attr)) return real(thread, attr, routine, argument);
+    ThreadStart* start = new ThreadStart{routine, argument};
+    int result = real(thread, attr, startUnconfined, start);
+    if (result != 0) delete start;
+    return result;
+}
+
+// The process id asks for the process's affinity, which a pinned thread does
+// not narrow; a thread id (or 0, the caller) asks for that thread's.
+extern "C" int sched_getaffinity(pid_t pid, size_t size, cpu_set_t* set) {
+    if (!pinned.load() || pid != getpid() || size < sizeof unconfined || !set)
+        return realSchedGetaffinity(pid, size, set);
+    CPU_ZERO_S(size, set);
+    for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
+        if (CPU_ISSET(cpu, &unconfined)) CPU_SET_S(cpu, size, set);
+    }
+    return 0;
+}
+
+HANDLE GetCurrentThread() { return currentThreadPseudoHandle; }
+
+DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) {
+    if (thread != currentThreadPseudoHandle || mask == 0) return 0;
+    std::lock_guard<std::mutex> lock(pinMutex);
+    cpu_set_t allowed;
+    if (pinned.load()) {
+        allowed = unconfined;
+    } else if (realSchedGetaffinity(getpid(), sizeof allowed, &allowed) != 0) {
+        return 0;
+    }
+    cpu_set_t wanted;
+    CPU_ZERO(&wanted);
+    for (int cpu = 0; cpu < int(sizeof(DWORD_PTR) * 8); cpu++) {
+        if ((mask >> cpu) & 1 && CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &wanted);
+    }
+    if (CPU_COUNT(&wanted) == 0) return 0;
+
+    cpu_set_t previous;
+    if (pthread_getaffinity_np(pthread_self(), sizeof previous, &previous) != 0) return 0;
+    if (pthread_setaffinity_np(pthread_self(), sizeof wanted, &wanted) != 0) return 0;
+    if (!pinned.load()) {
+        unconfined = allowed;
+        pinned.store(true);
+    }
+    DWORD_PTR previousMask = 0;
+    for (int cpu = 0; cpu < int(sizeof(DWORD_PTR) * 8); cpu++) {
+        if (CPU_ISSET(cpu, &previous)) previousMask |= DWORD_PTR(1) << cpu;
+    }
+    return previousMask;
+}
