@@ -1,0 +1,114 @@
+#include "gpu/buffer.h"
+
+#include "gpu/gl_device.h"
+
+#include <cstring>
+
+GLBuffer::GLBuffer(GLDevice* device, const D3D10_BUFFER_DESC& description) : GLDeviceChild(device), desc(description) {}
+
+GLBuffer::~GLBuffer() {
+    device()->forgetResource(this);
+    if (mapped && name) glUnmapNamedBuffer(name);
+    if (name) glDeleteBuffers(1, &name);
+}
+
+bool GLBuffer::create(const void* initialData) {
+    if (desc.Usage == D3D10_USAGE_STAGING) {
+        staging.assign(desc.ByteWidth, 0);
+        if (initialData) std::memcpy(staging.data(), initialData, desc.ByteWidth);
+        return true;
+    }
+    takeGLError();
+    glCreateBuffers(1, &name);
+    GLbitfield flags = 0;
+    if (desc.Usage == D3D10_USAGE_DEFAULT) flags = GL_DYNAMIC_STORAGE_BIT;
+    if (desc.Usage == D3D10_USAGE_DYNAMIC) flags = GL_MAP_WRITE_BIT | GL_DYNAMIC_STORAGE_BIT;
+    glNamedBufferStorage(name, desc.ByteWidth, initialData, flags);
+    if (takeGLError() != GL_NO_ERROR) {
+        glDeleteBuffers(1, &name);
+        name = 0;
+        return false;
+    }
+    return true;
+}
+
+HRESULT GLBuffer::Map(D3D10_MAP mapType, UINT mapFlags, void** data) {
+    if (!data) return E_INVALIDARG;
+    *data = nullptr;
+    if (mapped) return E_INVALIDARG;
+    if (desc.Usage == D3D10_USAGE_STAGING) {
+        const bool reads = mapType == D3D10_MAP_READ || mapType == D3D10_MAP_READ_WRITE;
+        const bool writes = mapType == D3D10_MAP_WRITE || mapType == D3D10_MAP_READ_WRITE;
+        if ((!reads && !writes) || (reads && !(desc.CPUAccessFlags & D3D10_CPU_ACCESS_READ)) ||
+            (writes && !(desc.CPUAccessFlags & D3D10_CPU_ACCESS_WRITE)))
+            return E_INVALIDARG;
+        mapped = true;
+        *data = staging.data();
+        return S_OK;
+    }
+    if (desc.Usage != D3D10_USAGE_DYNAMIC) return E_INVALIDARG;
+    GLbitfield access = GL_MAP_WRITE_BIT;
+    if (mapType == D3D10_MAP_WRITE_DISCARD)
+        access |= GL_MAP_INVALIDATE_BUFFER_BIT;
+    else if (mapType == D3D10_MAP_WRITE_NO_OVERWRITE)
+        access |= GL_MAP_UNSYNCHRONIZED_BIT;
+    else
+        return E_INVALIDARG;
+    void* pointer = glMapNamedBufferRange(name, 0, desc.ByteWidth, access);
+    if (!pointer) {
+        takeGLError();
+        return E_OUTOFMEMORY;
+    }
+    mapped = true;
+    *data = pointer;
+    return S_OK;
+}
+
+void GLBuffer::Unmap() {
+    if (!mapped) return;
+    mapped = false;
+    if (name) glUnmapNamedBuffer(name);
+}
+
+HRESULT createGLBuffer(GLDevice* device, const D3D10_BUFFER_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
+                       ID3D10Buffer** out) {
+    if (out) *out = nullptr;
+    if (!desc || desc->ByteWidth == 0 || desc->Usage > D3D10_USAGE_STAGING) return E_INVALIDARG;
+    const UINT bind = desc->BindFlags;
+    if (bind & (D3D10_BIND_RENDER_TARGET | D3D10_BIND_DEPTH_STENCIL)) return E_INVALIDARG;
+    // A constant buffer is bound on its own, in whole 16-byte registers.
+    if ((bind & D3D10_BIND_CONSTANT_BUFFER) && (bind != D3D10_BIND_CONSTANT_BUFFER || desc->ByteWidth % 16 != 0 ||
+                                                desc->ByteWidth > 65536))
+        return E_INVALIDARG;
+    if (initialData && !initialData->pSysMem) return E_INVALIDARG;
+    switch (desc->Usage) {
+    case D3D10_USAGE_DEFAULT:
+        if (desc->CPUAccessFlags) return E_INVALIDARG;
+        break;
+    case D3D10_USAGE_IMMUTABLE:
+        if (!initialData || desc->CPUAccessFlags) return E_INVALIDARG;
+        break;
+    case D3D10_USAGE_DYNAMIC:
+        if (desc->CPUAccessFlags != D3D10_CPU_ACCESS_WRITE) return E_INVALIDARG;
+        break;
+    case D3D10_USAGE_STAGING:
+        if (bind || !(desc->CPUAccessFlags & (D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE))) return E_INVALIDARG;
+        break;
+    }
+    if (!out) return S_FALSE;
+    auto* buffer = new GLBuffer(device, *desc);
+    if (!buffer->create(initialData ? initialData->pSysMem : nullptr)) {
+        buffer->Release();
+        return E_OUTOFMEMORY;
+    }
+    *out = buffer;
+    return S_OK;
+}
+
+GLBuffer* glBufferOf(ID3D10Resource* resource) {
+    if (!resource) return nullptr;
+    D3D10_RESOURCE_DIMENSION dimension;
+    resource->GetType(&dimension);
+    return dimension == D3D10_RESOURCE_DIMENSION_BUFFER ? static_cast<GLBuffer*>(static_cast<ID3D10Buffer*>(resource))
+                                                        : nullptr;
+}

@@ -1,0 +1,23 @@
+#include "gpu/gl.h"
+
+#include <cstdio>
+
+GLenum takeGLError() {
+    GLenum first = glGetError();
+    if (first == GL_NO_ERROR) return first;
+    // A lost context reports errors for ever; stop after a bounded number.
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return first;
+}
+
+GLenum debugCheckGL(const char* where) {
+#ifdef NDEBUG
+    (void)where;
+    return GL_NO_ERROR;
+#else
+    GLenum error = takeGLError();
+    if (error != GL_NO_ERROR) std::fprintf(stderr, "OpenGL error 0x%04x after %s\n", error, where);
+    return error;
+#endif
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The OpenGL 4.5 core interface as the graphics layer uses it: the core
+// prototypes (libOpenGL exports every core entry point, so nothing is loaded
+// by hand) and the few extension values core does not name.
+//
+// Only files of gpu/ include this header.
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
+#define GL_COMPRESSED_RGBA_S3TC_DXT1_EXT 0x83F1
+#endif
+#ifndef GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
+#define GL_COMPRESSED_RGBA_S3TC_DXT3_EXT 0x83F2
+#endif
+#ifndef GL_COMPRESSED_RGBA_S3TC_DXT5_EXT
+#define GL_COMPRESSED_RGBA_S3TC_DXT5_EXT 0x83F3
+#endif
+#ifndef GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT
+#define GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT 0x8C4D
+#endif
+#ifndef GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT
+#define GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT 0x8C4E
+#endif
+#ifndef GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT
+#define GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT 0x8C4F
+#endif
+
+// In builds without NDEBUG, reports (to standard error) and clears any OpenGL
+// error pending after the operation named by `where`. Returns the first error
+// found, GL_NO_ERROR when there was none. Release builds do not query.
+GLenum debugCheckGL(const char* where);
+
+// Clears every pending OpenGL error and returns the first (GL_NO_ERROR when
+// none). Creation paths use it, in every build, to turn a refusal of OpenGL
+// into a failure result.
+GLenum takeGLError();

@@ -1,0 +1,96 @@
+#include "gpu/input_layout.h"
+
+#include "gpu/formats.h"
+#include "gpu/gl_device.h"
+#include "gpu/shader_code.h"
+
+#include <cctype>
+
+namespace {
+
+std::string upper(const char* text) {
+    std::string out(text);
+    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+GLint componentCount(GLenum uploadFormat) {
+    switch (uploadFormat) {
+    case GL_RED: case GL_RED_INTEGER: return 1;
+    case GL_RG: case GL_RG_INTEGER: return 2;
+    case GL_RGB: case GL_RGB_INTEGER: return 3;
+    case GL_RGBA: case GL_RGBA_INTEGER: case GL_BGRA: return 4;
+    default: return 0;
+    }
+}
+
+// Vertex data formats: plain and 10:10:10:2 formats, not depth, compressed
+// or other packed ones.
+bool vertexFormat(UINT format, VertexAttribute& out) {
+    const FormatInfo* info = lookupFormat(format);
+    if (!info || info->compressed || info->kind == FORMAT_KIND_DEPTH) return false;
+    if (format == DXGI_FORMAT_B8G8R8A8_UNORM || format == DXGI_FORMAT_B5G6R5_UNORM ||
+        format == DXGI_FORMAT_B5G5R5A1_UNORM || format == DXGI_FORMAT_R11G11B10_FLOAT ||
+        format == DXGI_FORMAT_R9G9B9E5_SHAREDEXP)
+        return false;
+    out.components = componentCount(info->uploadFormat);
+    if (!out.components) return false;
+    out.type = info->uploadType;
+    out.integer = info->kind == FORMAT_KIND_UINT || info->kind == FORMAT_KIND_SINT;
+    out.normalized = !out.integer && info->uploadType != GL_FLOAT && info->uploadType != GL_HALF_FLOAT;
+    if (info->uploadType == GL_UNSIGNED_INT_2_10_10_10_REV) out.components = 4;
+    return true;
+}
+
+}  // namespace
+
+GLInputLayout::GLInputLayout(GLDevice* device, std::vector<VertexAttribute>&& list)
+    : GLDeviceChild(device), attributes(std::move(list)) {}
+
+GLInputLayout::~GLInputLayout() { device()->forgetState(this); }
+
+const VertexAttribute* GLInputLayout::find(const std::string& upperSemantic, UINT index) const {
+    for (const VertexAttribute& a : attributes)
+        if (a.semanticIndex == index && a.semantic == upperSemantic) return &a;
+    return nullptr;
+}
+
+HRESULT createGLInputLayout(GLDevice* device, const D3D10_INPUT_ELEMENT_DESC* elements, UINT count,
+                            const void* signature, SIZE_T signatureSize, ID3D10InputLayout** out) {
+    if (out) *out = nullptr;
+    if ((count && !elements) || count > D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT * 2 || !signature) return E_INVALIDARG;
+    std::vector<ShaderSignatureElement> inputs;
+    if (!parseInputSignature(signature, signatureSize, inputs)) return E_INVALIDARG;
+
+    std::vector<VertexAttribute> attributes;
+    UINT nextOffset[D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
+    for (UINT i = 0; i < count; ++i) {
+        const D3D10_INPUT_ELEMENT_DESC& e = elements[i];
+        VertexAttribute a = {};
+        if (!e.SemanticName || !e.SemanticName[0] || e.InputSlot >= D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
+            e.InputSlotClass > D3D10_INPUT_PER_INSTANCE_DATA || !vertexFormat(e.Format, a))
+            return E_INVALIDARG;
+        a.semantic = upper(e.SemanticName);
+        a.semanticIndex = e.SemanticIndex;
+        a.slot = e.InputSlot;
+        a.offset = e.AlignedByteOffset == D3D10_APPEND_ALIGNED_ELEMENT ? nextOffset[e.InputSlot] : e.AlignedByteOffset;
+        if (a.offset > 2047) return E_INVALIDARG;
+        a.perInstance = e.InputSlotClass == D3D10_INPUT_PER_INSTANCE_DATA;
+        a.stepRate = a.perInstance ? e.InstanceDataStepRate : 0;
+        nextOffset[e.InputSlot] = a.offset + lookupFormat(e.Format)->bytes;
+        for (const VertexAttribute& other : attributes)
+            if (other.semantic == a.semantic && other.semanticIndex == a.semanticIndex) return E_INVALIDARG;
+        attributes.push_back(a);
+    }
+    // Every input of the signature must be fed (system values are not).
+    for (const ShaderSignatureElement& input : inputs) {
+        if (input.systemValue) continue;
+        bool fed = false;
+        for (const VertexAttribute& a : attributes)
+            if (a.semanticIndex == input.semanticIndex && a.semantic == upper(input.semanticName.c_str())) fed = true;
+        if (!fed) return E_INVALIDARG;
+    }
+    if (!out) return S_FALSE;
+    *out = new GLInputLayout(device, std::move(attributes));
+    return S_OK;
+}

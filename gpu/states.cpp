@@ -1,0 +1,234 @@
+#include "gpu/states.h"
+
+#include "gpu/gl_device.h"
+
+namespace {
+
+bool validFilter(UINT filter) {
+    switch (filter & ~0x80u) {
+    case 0x00: case 0x01: case 0x04: case 0x05: case 0x10: case 0x11: case 0x14: case 0x15: case 0x55:
+        return filter <= 0xff;
+    default:
+        return false;
+    }
+}
+
+GLenum glAddress(UINT mode) {
+    switch (mode) {
+    case D3D10_TEXTURE_ADDRESS_WRAP: return GL_REPEAT;
+    case D3D10_TEXTURE_ADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3D10_TEXTURE_ADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3D10_TEXTURE_ADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3D10_TEXTURE_ADDRESS_MIRROR_ONCE: return GL_MIRROR_CLAMP_TO_EDGE;
+    default: return 0;
+    }
+}
+
+// 0 for values that are not blend factors; alpha factors may not name colours.
+GLenum glBlendFactor(UINT factor, bool alpha) {
+    switch (factor) {
+    case D3D10_BLEND_ZERO: return GL_ZERO;
+    case D3D10_BLEND_ONE: return GL_ONE;
+    case D3D10_BLEND_SRC_COLOR: return alpha ? 0 : GL_SRC_COLOR;
+    case D3D10_BLEND_INV_SRC_COLOR: return alpha ? 0 : GL_ONE_MINUS_SRC_COLOR;
+    case D3D10_BLEND_SRC_ALPHA: return GL_SRC_ALPHA;
+    case D3D10_BLEND_INV_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3D10_BLEND_DEST_ALPHA: return GL_DST_ALPHA;
+    case D3D10_BLEND_INV_DEST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3D10_BLEND_DEST_COLOR: return alpha ? 0 : GL_DST_COLOR;
+    case D3D10_BLEND_INV_DEST_COLOR: return alpha ? 0 : GL_ONE_MINUS_DST_COLOR;
+    case D3D10_BLEND_SRC_ALPHA_SAT: return GL_SRC_ALPHA_SATURATE;
+    case D3D10_BLEND_BLEND_FACTOR: return GL_CONSTANT_COLOR;
+    case D3D10_BLEND_INV_BLEND_FACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    case D3D10_BLEND_SRC1_COLOR: return alpha ? 0 : GL_SRC1_COLOR;
+    case D3D10_BLEND_INV_SRC1_COLOR: return alpha ? 0 : GL_ONE_MINUS_SRC1_COLOR;
+    case D3D10_BLEND_SRC1_ALPHA: return GL_SRC1_ALPHA;
+    case D3D10_BLEND_INV_SRC1_ALPHA: return GL_ONE_MINUS_SRC1_ALPHA;
+    default: return 0;
+    }
+}
+
+GLenum glBlendOp(UINT op) {
+    switch (op) {
+    case D3D10_BLEND_OP_ADD: return GL_FUNC_ADD;
+    case D3D10_BLEND_OP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3D10_BLEND_OP_REV_SUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3D10_BLEND_OP_MIN: return GL_MIN;
+    case D3D10_BLEND_OP_MAX: return GL_MAX;
+    default: return 0;
+    }
+}
+
+GLenum glStencilOp(UINT op) {
+    switch (op) {
+    case D3D10_STENCIL_OP_KEEP: return GL_KEEP;
+    case D3D10_STENCIL_OP_ZERO: return GL_ZERO;
+    case D3D10_STENCIL_OP_REPLACE: return GL_REPLACE;
+    case D3D10_STENCIL_OP_INCR_SAT: return GL_INCR;
+    case D3D10_STENCIL_OP_DECR_SAT: return GL_DECR;
+    case D3D10_STENCIL_OP_INVERT: return GL_INVERT;
+    case D3D10_STENCIL_OP_INCR: return GL_INCR_WRAP;
+    case D3D10_STENCIL_OP_DECR: return GL_DECR_WRAP;
+    default: return 0;
+    }
+}
+
+bool stencilFace(const D3D10_DEPTH_STENCILOP_DESC& d, StencilFaceValues& out) {
+    out.fail = glStencilOp(d.StencilFailOp);
+    out.depthFail = glStencilOp(d.StencilDepthFailOp);
+    out.pass = glStencilOp(d.StencilPassOp);
+    out.func = glComparison(d.StencilFunc);
+    return out.fail && out.depthFail && out.pass && out.func;
+}
+
+}  // namespace
+
+GLenum glComparison(UINT func) {
+    static const GLenum table[] = {0, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return func <= 8 ? table[func] : 0;
+}
+
+D3D10_SAMPLER_DESC defaultSamplerDesc() {
+    D3D10_SAMPLER_DESC d = {};
+    d.Filter = D3D10_FILTER_MIN_MAG_MIP_LINEAR;
+    d.AddressU = d.AddressV = d.AddressW = D3D10_TEXTURE_ADDRESS_CLAMP;
+    d.MaxAnisotropy = 16;
+    d.ComparisonFunc = D3D10_COMPARISON_NEVER;
+    d.BorderColor[0] = d.BorderColor[1] = d.BorderColor[2] = d.BorderColor[3] = 1.0f;
+    d.MinLOD = -D3D10_FLOAT32_MAX;
+    d.MaxLOD = D3D10_FLOAT32_MAX;
+    return d;
+}
+
+GLuint makeGLSampler(const D3D10_SAMPLER_DESC& d, bool anisotropySupported) {
+    GLuint name = 0;
+    glCreateSamplers(1, &name);
+    const bool anisotropic = (d.Filter & 0x7f) == 0x55;
+    const bool minLinear = d.Filter & 0x10, magLinear = d.Filter & 0x04, mipLinear = d.Filter & 0x01;
+    GLenum minFilter = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                 : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+    glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+    glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(name, GL_TEXTURE_WRAP_S, GLint(glAddress(d.AddressU)));
+    glSamplerParameteri(name, GL_TEXTURE_WRAP_T, GLint(glAddress(d.AddressV)));
+    glSamplerParameteri(name, GL_TEXTURE_WRAP_R, GLint(glAddress(d.AddressW)));
+    glSamplerParameterf(name, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
+    glSamplerParameterf(name, GL_TEXTURE_MIN_LOD, d.MinLOD);
+    glSamplerParameterf(name, GL_TEXTURE_MAX_LOD, d.MaxLOD);
+    glSamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
+    if (anisotropySupported)
+        glSamplerParameterf(name, GL_TEXTURE_MAX_ANISOTROPY, anisotropic ? float(d.MaxAnisotropy ? d.MaxAnisotropy : 1) : 1.0f);
+    if (d.Filter & 0x80) {
+        glSamplerParameteri(name, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glSamplerParameteri(name, GL_TEXTURE_COMPARE_FUNC, GLint(glComparison(d.ComparisonFunc)));
+    }
+    return name;
+}
+
+BlendValues defaultBlendValues() { return BlendValues(); }
+DepthStencilValues defaultDepthStencilValues() { return DepthStencilValues(); }
+RasterizerValues defaultRasterizerValues() { return RasterizerValues(); }
+
+GLSamplerState::GLSamplerState(GLDevice* device, const D3D10_SAMPLER_DESC& description)
+    : GLDeviceChild(device), desc(description) {}
+GLSamplerState::~GLSamplerState() {
+    device()->forgetState(this);
+    if (name) {
+        device()->forgetSamplerName(name);
+        glDeleteSamplers(1, &name);
+    }
+}
+
+GLBlendState::GLBlendState(GLDevice* device, const D3D10_BLEND_DESC& description, const BlendValues& blend)
+    : GLDeviceChild(device), desc(description), values(blend) {}
+GLBlendState::~GLBlendState() { device()->forgetState(this); }
+
+GLDepthStencilState::GLDepthStencilState(GLDevice* device, const D3D10_DEPTH_STENCIL_DESC& description,
+                                         const DepthStencilValues& depthStencil)
+    : GLDeviceChild(device), desc(description), values(depthStencil) {}
+GLDepthStencilState::~GLDepthStencilState() { device()->forgetState(this); }
+
+GLRasterizerState::GLRasterizerState(GLDevice* device, const D3D10_RASTERIZER_DESC& description,
+                                     const RasterizerValues& rasterizer)
+    : GLDeviceChild(device), desc(description), values(rasterizer) {}
+GLRasterizerState::~GLRasterizerState() { device()->forgetState(this); }
+
+HRESULT createGLSamplerState(GLDevice* device, const D3D10_SAMPLER_DESC* desc, ID3D10SamplerState** out) {
+    if (out) *out = nullptr;
+    if (!desc || !validFilter(desc->Filter)) return E_INVALIDARG;
+    if (!glAddress(desc->AddressU) || !glAddress(desc->AddressV) || !glAddress(desc->AddressW)) return E_INVALIDARG;
+    if (desc->MaxAnisotropy > 16) return E_INVALIDARG;
+    if ((desc->Filter & 0x80) && !glComparison(desc->ComparisonFunc)) return E_INVALIDARG;
+    if (!(desc->MinLOD <= desc->MaxLOD)) return E_INVALIDARG;
+    if (!out) return S_FALSE;
+    auto* state = new GLSamplerState(device, *desc);
+    state->name = makeGLSampler(*desc, device->anisotropySupported());
+    *out = state;
+    return S_OK;
+}
+
+HRESULT createGLBlendState(GLDevice* device, const D3D10_BLEND_DESC* desc, ID3D10BlendState** out) {
+    if (out) *out = nullptr;
+    if (!desc) return E_INVALIDARG;
+    BlendValues v;
+    v.alphaToCoverage = desc->AlphaToCoverageEnable != 0;
+    v.srcColor = glBlendFactor(desc->SrcBlend, false);
+    v.dstColor = glBlendFactor(desc->DestBlend, false);
+    v.opColor = glBlendOp(desc->BlendOp);
+    v.srcAlpha = glBlendFactor(desc->SrcBlendAlpha, true);
+    v.dstAlpha = glBlendFactor(desc->DestBlendAlpha, true);
+    v.opAlpha = glBlendOp(desc->BlendOpAlpha);
+    if (!v.srcColor || !v.dstColor || !v.opColor || !v.srcAlpha || !v.dstAlpha || !v.opAlpha) return E_INVALIDARG;
+    for (int i = 0; i < 8; ++i) {
+        if (desc->RenderTargetWriteMask[i] > 15) return E_INVALIDARG;
+        v.enable[i] = desc->BlendEnable[i] != 0;
+        v.writeMask[i] = desc->RenderTargetWriteMask[i];
+    }
+    if (!out) return S_FALSE;
+    *out = new GLBlendState(device, *desc, v);
+    return S_OK;
+}
+
+HRESULT createGLDepthStencilState(GLDevice* device, const D3D10_DEPTH_STENCIL_DESC* desc, ID3D10DepthStencilState** out) {
+    if (out) *out = nullptr;
+    if (!desc || desc->DepthWriteMask > D3D10_DEPTH_WRITE_MASK_ALL) return E_INVALIDARG;
+    DepthStencilValues v;
+    v.depthTest = desc->DepthEnable != 0;
+    v.depthWrite = desc->DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL;
+    v.depthFunc = glComparison(desc->DepthFunc);
+    v.stencilTest = desc->StencilEnable != 0;
+    v.readMask = desc->StencilReadMask;
+    v.writeMask = desc->StencilWriteMask;
+    if (!v.depthFunc || !stencilFace(desc->FrontFace, v.front) || !stencilFace(desc->BackFace, v.back))
+        return E_INVALIDARG;
+    if (!out) return S_FALSE;
+    *out = new GLDepthStencilState(device, *desc, v);
+    return S_OK;
+}
+
+HRESULT createGLRasterizerState(GLDevice* device, const D3D10_RASTERIZER_DESC* desc, ID3D10RasterizerState** out) {
+    if (out) *out = nullptr;
+    if (!desc) return E_INVALIDARG;
+    RasterizerValues v;
+    switch (desc->FillMode) {
+    case D3D10_FILL_SOLID: v.polygonMode = GL_FILL; break;
+    case D3D10_FILL_WIREFRAME: v.polygonMode = GL_LINE; break;
+    default: return E_INVALIDARG;
+    }
+    switch (desc->CullMode) {
+    case D3D10_CULL_NONE: v.cull = false; break;
+    case D3D10_CULL_FRONT: v.cull = true, v.cullFace = GL_FRONT; break;
+    case D3D10_CULL_BACK: v.cull = true, v.cullFace = GL_BACK; break;
+    default: return E_INVALIDARG;
+    }
+    v.frontCounterClockwise = desc->FrontCounterClockwise != 0;
+    v.depthBias = float(desc->DepthBias);
+    v.slopeScaledDepthBias = desc->SlopeScaledDepthBias;
+    v.depthClip = desc->DepthClipEnable != 0;
+    v.scissor = desc->ScissorEnable != 0;
+    v.multisample = desc->MultisampleEnable != 0;
+    v.antialiasedLines = desc->AntialiasedLineEnable != 0;
+    if (!out) return S_FALSE;
+    *out = new GLRasterizerState(device, *desc, v);
+    return S_OK;
+}

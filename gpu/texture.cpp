@@ -1,0 +1,365 @@
+#include "gpu/texture.h"
+
+#include "gpu/gl_device.h"
+
+#include <cstring>
+
+namespace {
+
+UINT fullMipCount(UINT width, UINT height, UINT depth) {
+    UINT largest = width > height ? width : height;
+    if (depth > largest) largest = depth;
+    UINT levels = 1;
+    while (largest > 1) {
+        largest >>= 1;
+        ++levels;
+    }
+    return levels;
+}
+
+// Copies rows x slices of rowBytes each from a pitched source into dst,
+// packed tightly.
+void packRows(const void* src, UINT srcRowPitch, UINT srcDepthPitch, UINT rowBytes, UINT rows, UINT slices,
+              unsigned char* dst) {
+    const unsigned char* in = static_cast<const unsigned char*>(src);
+    for (UINT z = 0; z < slices; ++z)
+        for (UINT y = 0; y < rows; ++y)
+            std::memcpy(dst + (size_t(z) * rows + y) * rowBytes, in + size_t(z) * srcDepthPitch + size_t(y) * srcRowPitch,
+                        rowBytes);
+}
+
+template <class Interface>
+class TextureObject : public Interface {
+public:
+    TextureObject(GLDevice* device, const TextureShape& shape) : texture(device, shape) {}
+    void GetDevice(ID3D10Device** out) override { texture.getDevice(out); }
+    void GetType(D3D10_RESOURCE_DIMENSION* dimension) override { *dimension = texture.shape.dimension; }
+    void Unmap(UINT subresource) override { texture.unmap(subresource); }
+    GLTexture texture;
+};
+
+class Texture1D final : public TextureObject<ID3D10Texture1D> {
+public:
+    using TextureObject::TextureObject;
+    void GetDesc(D3D10_TEXTURE1D_DESC* desc) override {
+        const TextureShape& s = texture.shape;
+        *desc = {s.width, s.mipLevels, s.arraySize, s.format, s.usage, s.bindFlags, s.cpuAccessFlags, s.miscFlags};
+    }
+    HRESULT Map(UINT subresource, D3D10_MAP mapType, UINT, void** data) override {
+        return texture.map(subresource, mapType, data);
+    }
+};
+
+class Texture2D final : public TextureObject<ID3D10Texture2D> {
+public:
+    using TextureObject::TextureObject;
+    void GetDesc(D3D10_TEXTURE2D_DESC* desc) override {
+        const TextureShape& s = texture.shape;
+        *desc = {s.width, s.height, s.mipLevels, s.arraySize, s.format, {s.samples, s.quality},
+                 s.usage, s.bindFlags, s.cpuAccessFlags, s.miscFlags};
+    }
+    HRESULT Map(UINT subresource, D3D10_MAP mapType, UINT, D3D10_MAPPED_TEXTURE2D* mapped) override {
+        if (!mapped) return E_INVALIDARG;
+        void* data = nullptr;
+        HRESULT hr = texture.map(subresource, mapType, &data);
+        if (FAILED(hr)) return hr;
+        mapped->pData = data;
+        mapped->RowPitch = texture.rowPitch(subresource % texture.shape.mipLevels);
+        return S_OK;
+    }
+};
+
+class Texture3D final : public TextureObject<ID3D10Texture3D> {
+public:
+    using TextureObject::TextureObject;
+    void GetDesc(D3D10_TEXTURE3D_DESC* desc) override {
+        const TextureShape& s = texture.shape;
+        *desc = {s.width, s.height, s.depth, s.mipLevels, s.format, s.usage, s.bindFlags, s.cpuAccessFlags, s.miscFlags};
+    }
+    HRESULT Map(UINT subresource, D3D10_MAP mapType, UINT, D3D10_MAPPED_TEXTURE3D* mapped) override {
+        if (!mapped) return E_INVALIDARG;
+        void* data = nullptr;
+        HRESULT hr = texture.map(subresource, mapType, &data);
+        if (FAILED(hr)) return hr;
+        UINT level = subresource % texture.shape.mipLevels;
+        mapped->pData = data;
+        mapped->RowPitch = texture.rowPitch(level);
+        mapped->DepthPitch = texture.depthPitch(level);
+        return S_OK;
+    }
+};
+
+// The checks Direct3D makes of a texture description, one rule each.
+HRESULT validate(GLDevice* device, TextureShape& s, const D3D10_SUBRESOURCE_DATA* initialData,
+                 const FormatInfo*& storage) {
+    const bool is1D = s.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D;
+    const bool is3D = s.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D;
+    const UINT maxSize = is3D ? 2048 : 8192;
+    if (s.width == 0 || s.height == 0 || s.depth == 0 || s.arraySize == 0) return E_INVALIDARG;
+    if (s.width > maxSize || s.height > maxSize || s.depth > maxSize || s.arraySize > 512) return E_INVALIDARG;
+    if (s.usage > D3D10_USAGE_STAGING) return E_INVALIDARG;
+
+    storage = lookupFormat(storageFormat(s.format, s.bindFlags));
+    if (!storage || !storage->internalFormat) return E_INVALIDARG;
+    // A typeless depth-family format without the depth binding has no storage.
+    if (s.format == DXGI_FORMAT_R24G8_TYPELESS && !(s.bindFlags & D3D10_BIND_DEPTH_STENCIL)) return E_INVALIDARG;
+
+    const UINT fullLevels = fullMipCount(s.width, s.height, s.depth);
+    if (s.mipLevels == 0) s.mipLevels = fullLevels;
+    if (s.mipLevels > fullLevels) return E_INVALIDARG;
+
+    if (s.samples == 0 || s.quality != 0) return E_INVALIDARG;
+    if (s.samples > 1) {
+        if (is1D || is3D || s.mipLevels != 1 || initialData || s.usage != D3D10_USAGE_DEFAULT || storage->compressed)
+            return E_INVALIDARG;
+        if (!device->supportsSampleCount(storage->internalFormat, s.samples)) return E_INVALIDARG;
+    }
+    if (s.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) {
+        if (s.dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || s.arraySize % 6 != 0 || s.width != s.height)
+            return E_INVALIDARG;
+    }
+
+    const UINT bind = s.bindFlags;
+    if (bind & (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER | D3D10_BIND_STREAM_OUTPUT))
+        return E_INVALIDARG;
+    if ((bind & D3D10_BIND_RENDER_TARGET) && (storage->compressed || storage->kind == FORMAT_KIND_DEPTH))
+        return E_INVALIDARG;
+    if ((bind & D3D10_BIND_DEPTH_STENCIL) && (storage->kind != FORMAT_KIND_DEPTH || is3D)) return E_INVALIDARG;
+    if (storage->kind == FORMAT_KIND_DEPTH && !(bind & D3D10_BIND_DEPTH_STENCIL) && s.usage != D3D10_USAGE_STAGING)
+        return E_INVALIDARG;
+
+    switch (s.usage) {
+    case D3D10_USAGE_DEFAULT:
+        if (s.cpuAccessFlags) return E_INVALIDARG;
+        break;
+    case D3D10_USAGE_IMMUTABLE:
+        if (!initialData || s.cpuAccessFlags || (bind & (D3D10_BIND_RENDER_TARGET | D3D10_BIND_DEPTH_STENCIL)))
+            return E_INVALIDARG;
+        break;
+    case D3D10_USAGE_DYNAMIC:
+        // Dynamic textures are not provided: nothing in the system writes one.
+        return E_INVALIDARG;
+    case D3D10_USAGE_STAGING:
+        if (bind || !(s.cpuAccessFlags & (D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE))) return E_INVALIDARG;
+        break;
+    }
+
+    if (initialData) {
+        for (UINT slice = 0; slice < s.arraySize; ++slice)
+            for (UINT level = 0; level < s.mipLevels; ++level) {
+                const D3D10_SUBRESOURCE_DATA& d = initialData[slice * s.mipLevels + level];
+                if (!d.pSysMem) return E_INVALIDARG;
+                UINT tightRow = formatRowPitch(*storage, s.levelWidth(level));
+                if (!is1D && d.SysMemPitch < tightRow) return E_INVALIDARG;
+                if (is3D && d.SysMemSlicePitch < tightRow * formatRowCount(*storage, s.levelHeight(level)))
+                    return E_INVALIDARG;
+            }
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+GLTexture::GLTexture(GLDevice* device, const TextureShape& textureShape) : GLDeviceChild(device), shape(textureShape) {}
+
+GLTexture::~GLTexture() {
+    device()->forgetResource(this);
+    if (name) glDeleteTextures(1, &name);
+}
+
+bool GLTexture::create(const D3D10_SUBRESOURCE_DATA* initialData) {
+    if (shape.usage == D3D10_USAGE_STAGING) {
+        size_t total = 0;
+        for (UINT slice = 0; slice < shape.arraySize; ++slice)
+            for (UINT level = 0; level < shape.mipLevels; ++level) {
+                stagingOffset.push_back(total);
+                total += size_t(depthPitch(level)) * shape.levelDepth(level);
+            }
+        staging.assign(total, 0);
+        if (initialData)
+            for (UINT i = 0; i < shape.subresourceCount(); ++i)
+                upload(i, nullptr, initialData[i].pSysMem, initialData[i].SysMemPitch, initialData[i].SysMemSlicePitch);
+        return true;
+    }
+
+    takeGLError();
+    const GLenum format = storage->internalFormat;
+    switch (shape.dimension) {
+    case D3D10_RESOURCE_DIMENSION_TEXTURE1D:
+        target = GL_TEXTURE_1D_ARRAY;
+        glCreateTextures(target, 1, &name);
+        glTextureStorage2D(name, shape.mipLevels, format, shape.width, shape.arraySize);
+        break;
+    case D3D10_RESOURCE_DIMENSION_TEXTURE3D:
+        target = GL_TEXTURE_3D;
+        glCreateTextures(target, 1, &name);
+        glTextureStorage3D(name, shape.mipLevels, format, shape.width, shape.height, shape.depth);
+        break;
+    default:
+        if (shape.samples > 1) {
+            target = GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
+            glCreateTextures(target, 1, &name);
+            glTextureStorage3DMultisample(name, shape.samples, format, shape.width, shape.height, shape.arraySize, GL_TRUE);
+        } else {
+            target = GL_TEXTURE_2D_ARRAY;
+            glCreateTextures(target, 1, &name);
+            glTextureStorage3D(name, shape.mipLevels, format, shape.width, shape.height, shape.arraySize);
+        }
+        break;
+    }
+    if (shape.samples == 1) glTextureParameteri(name, GL_TEXTURE_MAX_LEVEL, GLint(shape.mipLevels - 1));
+    if (initialData)
+        for (UINT i = 0; i < shape.subresourceCount(); ++i)
+            upload(i, nullptr, initialData[i].pSysMem, initialData[i].SysMemPitch, initialData[i].SysMemSlicePitch);
+    if (takeGLError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        name = 0;
+        return false;
+    }
+    return true;
+}
+
+void GLTexture::upload(UINT subresource, const D3D10_BOX* box, const void* data, UINT srcRowPitch, UINT srcDepthPitch) {
+    const UINT level = subresource % shape.mipLevels;
+    const UINT slice = subresource / shape.mipLevels;
+    UINT x = 0, y = 0, z = 0;
+    UINT w = shape.levelWidth(level), h = shape.levelHeight(level), d = shape.levelDepth(level);
+    if (box) {
+        x = box->left, y = box->top, z = box->front;
+        w = box->right - box->left, h = box->bottom - box->top, d = box->back - box->front;
+    }
+    const UINT rowBytes = formatRowPitch(*storage, w);
+    const UINT rows = formatRowCount(*storage, h);
+    if (shape.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D) srcRowPitch = rowBytes;
+    if (shape.dimension != D3D10_RESOURCE_DIMENSION_TEXTURE3D) srcDepthPitch = rowBytes * rows;
+
+    if (!name) {
+        // Staging memory: write the rows in place at its own pitches.
+        unsigned char* base = staging.data() + stagingOffset[subresource];
+        const UINT dstRow = rowPitch(level), dstDepth = depthPitch(level);
+        const UINT xBytes = formatRowPitch(*storage, x) , yRows = formatRowCount(*storage, y);
+        const unsigned char* in = static_cast<const unsigned char*>(data);
+        for (UINT k = 0; k < d; ++k)
+            for (UINT r = 0; r < rows; ++r)
+                std::memcpy(base + size_t(z + k) * dstDepth + size_t(yRows + r) * dstRow + xBytes,
+                            in + size_t(k) * srcDepthPitch + size_t(r) * srcRowPitch, rowBytes);
+        return;
+    }
+
+    std::vector<unsigned char> packed(size_t(rowBytes) * rows * d);
+    packRows(data, srcRowPitch, srcDepthPitch, rowBytes, rows, d, packed.data());
+    const GLsizei size = GLsizei(packed.size());
+    switch (shape.dimension) {
+    case D3D10_RESOURCE_DIMENSION_TEXTURE1D:
+        if (storage->compressed)
+            glCompressedTextureSubImage2D(name, level, x, slice, w, 1, storage->internalFormat, size, packed.data());
+        else
+            glTextureSubImage2D(name, level, x, slice, w, 1, storage->uploadFormat, storage->uploadType, packed.data());
+        break;
+    case D3D10_RESOURCE_DIMENSION_TEXTURE3D:
+        if (storage->compressed)
+            glCompressedTextureSubImage3D(name, level, x, y, z, w, h, d, storage->internalFormat, size, packed.data());
+        else
+            glTextureSubImage3D(name, level, x, y, z, w, h, d, storage->uploadFormat, storage->uploadType, packed.data());
+        break;
+    default:
+        if (storage->compressed)
+            glCompressedTextureSubImage3D(name, level, x, y, slice, w, h, 1, storage->internalFormat, size, packed.data());
+        else
+            glTextureSubImage3D(name, level, x, y, slice, w, h, 1, storage->uploadFormat, storage->uploadType, packed.data());
+        break;
+    }
+}
+
+void GLTexture::download(UINT subresource, void* out) const {
+    const UINT level = subresource % shape.mipLevels;
+    const UINT slice = subresource / shape.mipLevels;
+    const UINT w = shape.levelWidth(level), h = shape.levelHeight(level), d = shape.levelDepth(level);
+    const GLsizei size = GLsizei(size_t(depthPitch(level)) * d);
+    UINT firstLayer = slice, layers = 1, height = h;
+    if (shape.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D) firstLayer = 0, layers = d;
+    if (shape.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D) {
+        // A 1D array holds its slices as rows.
+        height = 1;
+        if (storage->compressed)
+            glGetCompressedTextureSubImage(name, level, 0, slice, 0, w, 1, 1, size, out);
+        else
+            glGetTextureSubImage(name, level, 0, slice, 0, w, 1, 1, storage->uploadFormat, storage->uploadType, size, out);
+        return;
+    }
+    if (storage->compressed) {
+        // A whole level reaches the edges, so partial blocks are allowed.
+        glGetCompressedTextureSubImage(name, level, 0, 0, firstLayer, w, height, layers, size, out);
+    } else {
+        glGetTextureSubImage(name, level, 0, 0, firstLayer, w, height, layers, storage->uploadFormat,
+                             storage->uploadType, size, out);
+    }
+}
+
+HRESULT GLTexture::map(UINT subresource, D3D10_MAP mapType, void** data) {
+    if (!data || subresource >= shape.subresourceCount()) return E_INVALIDARG;
+    *data = nullptr;
+    if (shape.usage != D3D10_USAGE_STAGING || mappedSubresource >= 0) return E_INVALIDARG;
+    const bool reads = mapType == D3D10_MAP_READ || mapType == D3D10_MAP_READ_WRITE;
+    const bool writes = mapType == D3D10_MAP_WRITE || mapType == D3D10_MAP_READ_WRITE;
+    if (!reads && !writes) return E_INVALIDARG;
+    if ((reads && !(shape.cpuAccessFlags & D3D10_CPU_ACCESS_READ)) ||
+        (writes && !(shape.cpuAccessFlags & D3D10_CPU_ACCESS_WRITE)))
+        return E_INVALIDARG;
+    mappedSubresource = int(subresource);
+    *data = staging.data() + stagingOffset[subresource];
+    return S_OK;
+}
+
+void GLTexture::unmap(UINT subresource) {
+    if (int(subresource) == mappedSubresource) mappedSubresource = -1;
+}
+
+HRESULT createGLTexture(GLDevice* device, const TextureShape& description, const D3D10_SUBRESOURCE_DATA* initialData,
+                        ID3D10Resource** out) {
+    if (out) *out = nullptr;
+    TextureShape shape = description;
+    const FormatInfo* storage = nullptr;
+    HRESULT hr = validate(device, shape, initialData, storage);
+    if (FAILED(hr)) return hr;
+    if (!out) return S_FALSE;  // a check of the description only
+
+    ID3D10Resource* object = nullptr;
+    GLTexture* texture = nullptr;
+    switch (shape.dimension) {
+    case D3D10_RESOURCE_DIMENSION_TEXTURE1D: {
+        auto* t = new Texture1D(device, shape);
+        object = t, texture = &t->texture;
+        break;
+    }
+    case D3D10_RESOURCE_DIMENSION_TEXTURE3D: {
+        auto* t = new Texture3D(device, shape);
+        object = t, texture = &t->texture;
+        break;
+    }
+    default: {
+        auto* t = new Texture2D(device, shape);
+        object = t, texture = &t->texture;
+        break;
+    }
+    }
+    texture->storage = storage;
+    if (!texture->create(initialData)) {
+        object->Release();
+        return E_FAIL;
+    }
+    *out = object;
+    return S_OK;
+}
+
+GLTexture* glTextureOf(ID3D10Resource* resource) {
+    if (!resource) return nullptr;
+    D3D10_RESOURCE_DIMENSION dimension;
+    resource->GetType(&dimension);
+    switch (dimension) {
+    case D3D10_RESOURCE_DIMENSION_TEXTURE1D: return &static_cast<Texture1D*>(resource)->texture;
+    case D3D10_RESOURCE_DIMENSION_TEXTURE2D: return &static_cast<Texture2D*>(resource)->texture;
+    case D3D10_RESOURCE_DIMENSION_TEXTURE3D: return &static_cast<Texture3D*>(resource)->texture;
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,379 @@
+#include "gpu/views.h"
+
+#include "gpu/gl_device.h"
+#include "gpu/texture.h"
+
+namespace {
+
+bool isTypeless(UINT format) {
+    switch (format) {
+    case 1: case 5: case 9: case 15: case 19: case 23: case 27: case 33: case 39:
+    case 44: case 48: case 53: case 60: case 70: case 73: case 76: case 79: case 82:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The format a view of `texture` reads or writes as, or null when the view
+// format cannot reinterpret the storage (a different texel size, or a colour
+// view of depth storage).
+const FormatInfo* viewFormat(const GLTexture& texture, UINT format) {
+    if (format == DXGI_FORMAT_UNKNOWN) {
+        if (isTypeless(texture.shape.format)) return nullptr;
+        format = texture.shape.format;
+    }
+    const FormatInfo* storage = texture.storage;
+    if (storage->kind == FORMAT_KIND_DEPTH) {
+        // Depth storage is read as itself: its depth in the red channel.
+        switch (storage->format) {
+        case DXGI_FORMAT_D24_UNORM_S8_UINT:
+            return format == DXGI_FORMAT_D24_UNORM_S8_UINT || format == DXGI_FORMAT_R24_UNORM_X8_TYPELESS ? storage : nullptr;
+        case DXGI_FORMAT_D16_UNORM:
+            return format == DXGI_FORMAT_D16_UNORM || format == DXGI_FORMAT_R16_UNORM ? storage : nullptr;
+        case DXGI_FORMAT_D32_FLOAT:
+            return format == DXGI_FORMAT_D32_FLOAT || format == DXGI_FORMAT_R32_FLOAT ? storage : nullptr;
+        default:
+            return nullptr;
+        }
+    }
+    const FormatInfo* view = lookupFormat(format);
+    if (!view || !view->internalFormat || view->kind == FORMAT_KIND_DEPTH) return nullptr;
+    if (view->bytes != storage->bytes || view->compressed != storage->compressed) return nullptr;
+    // Typed storage is only reinterpreted when it was created typeless.
+    if (view->internalFormat != storage->internalFormat && !isTypeless(texture.shape.format)) return nullptr;
+    return view;
+}
+
+GLuint makeTextureView(const GLTexture& texture, GLenum target, GLenum internalFormat, UINT firstLevel, UINT levels,
+                       UINT firstLayer, UINT layers) {
+    takeGLError();
+    GLuint view = 0;
+    glGenTextures(1, &view);
+    glTextureView(view, target, texture.name, internalFormat, firstLevel, levels, firstLayer, layers);
+    if (takeGLError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &view);
+        return 0;
+    }
+    return view;
+}
+
+struct Range {
+    UINT firstLevel = 0, levels = 1, firstLayer = 0, layers = 1;
+};
+
+bool resolveLevels(const TextureShape& shape, UINT mostDetailed, UINT count, Range& range) {
+    if (mostDetailed >= shape.mipLevels) return false;
+    if (count == UINT(-1)) count = shape.mipLevels - mostDetailed;
+    if (count == 0 || mostDetailed + count > shape.mipLevels) return false;
+    range.firstLevel = mostDetailed, range.levels = count;
+    return true;
+}
+
+bool resolveLayers(const TextureShape& shape, UINT first, UINT count, Range& range) {
+    if (count == 0 || first >= shape.arraySize || count > shape.arraySize - first) return false;
+    range.firstLayer = first, range.layers = count;
+    return true;
+}
+
+// Fills in the default view of a whole resource.
+D3D10_SHADER_RESOURCE_VIEW_DESC1 defaultSRV(const TextureShape& s) {
+    D3D10_SHADER_RESOURCE_VIEW_DESC1 d = {};
+    d.Format = s.format;
+    switch (s.dimension) {
+    case D3D10_RESOURCE_DIMENSION_TEXTURE1D:
+        d.ViewDimension = s.arraySize > 1 ? D3D10_1_SRV_DIMENSION_TEXTURE1DARRAY : D3D10_1_SRV_DIMENSION_TEXTURE1D;
+        d.Texture1DArray = {0, s.mipLevels, 0, s.arraySize};
+        break;
+    case D3D10_RESOURCE_DIMENSION_TEXTURE3D:
+        d.ViewDimension = D3D10_1_SRV_DIMENSION_TEXTURE3D;
+        d.Texture3D = {0, s.mipLevels};
+        break;
+    default:
+        if (s.samples > 1) {
+            d.ViewDimension = s.arraySize > 1 ? D3D10_1_SRV_DIMENSION_TEXTURE2DMSARRAY : D3D10_1_SRV_DIMENSION_TEXTURE2DMS;
+            d.Texture2DMSArray = {0, s.arraySize};
+        } else if (s.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) {
+            d.ViewDimension = s.arraySize == 6 ? D3D10_1_SRV_DIMENSION_TEXTURECUBE : D3D10_1_SRV_DIMENSION_TEXTURECUBEARRAY;
+            d.TextureCubeArray = {0, s.mipLevels, 0, s.arraySize / 6};
+        } else {
+            d.ViewDimension = s.arraySize > 1 ? D3D10_1_SRV_DIMENSION_TEXTURE2DARRAY : D3D10_1_SRV_DIMENSION_TEXTURE2D;
+            d.Texture2DArray = {0, s.mipLevels, 0, s.arraySize};
+        }
+        break;
+    }
+    return d;
+}
+
+// Level and slices of a render-target or depth-stencil view; the dimension
+// numbers of the two kinds differ, so the caller names which it has.
+struct OutputSlice {
+    bool multisampled;
+    bool array;
+    UINT mipSlice, firstSlice, sliceCount;
+};
+
+HRESULT makeAttachment(const GLTexture& texture, UINT format, const OutputSlice& slice, GLuint& ownView,
+                       AttachmentTarget& out) {
+    const TextureShape& s = texture.shape;
+    if (s.dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D) return E_INVALIDARG;
+    if (slice.multisampled != (s.samples > 1)) return E_INVALIDARG;
+    const FormatInfo* format2 = viewFormat(texture, format);
+    if (!format2) return E_INVALIDARG;
+    Range range;
+    if (slice.mipSlice >= s.mipLevels) return E_INVALIDARG;
+    range.firstLevel = slice.mipSlice;
+    if (slice.array) {
+        if (!resolveLayers(s, slice.firstSlice, slice.sliceCount, range)) return E_INVALIDARG;
+    } else if (!resolveLayers(s, 0, 1, range)) {
+        return E_INVALIDARG;
+    }
+    out.format = format2;
+    out.width = s.levelWidth(range.firstLevel);
+    out.height = s.levelHeight(range.firstLevel);
+    out.samples = s.samples;
+    const bool sameFormat = format2->internalFormat == texture.storage->internalFormat;
+    const bool oneSlice = range.layers == 1;
+    const bool wholeArray = range.firstLayer == 0 && range.layers == s.arraySize;
+    if (sameFormat && (oneSlice || wholeArray)) {
+        out.texture = texture.name;
+        out.level = GLint(range.firstLevel);
+        out.layer = oneSlice ? GLint(range.firstLayer) : -1;
+        return S_OK;
+    }
+    const GLenum target = s.samples > 1 ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_ARRAY;
+    ownView = makeTextureView(texture, target, format2->internalFormat, range.firstLevel, 1, range.firstLayer, range.layers);
+    if (!ownView) return E_INVALIDARG;
+    out.texture = ownView;
+    out.level = 0;
+    out.layer = oneSlice ? 0 : -1;
+    return S_OK;
+}
+
+}  // namespace
+
+GLShaderResourceView::GLShaderResourceView(GLDevice* device, ID3D10Resource* viewed,
+                                           const D3D10_SHADER_RESOURCE_VIEW_DESC1& description)
+    : GLDeviceChild(device), resource(viewed), desc(description) {
+    resource->AddRef();
+}
+
+GLShaderResourceView::~GLShaderResourceView() {
+    device()->forgetView(this);
+    if (name) {
+        device()->forgetTextureName(name);
+        glDeleteTextures(1, &name);
+    }
+    resource->Release();
+}
+
+void GLShaderResourceView::GetResource(ID3D10Resource** out) {
+    resource->AddRef();
+    *out = resource;
+}
+
+GLRenderTargetView::GLRenderTargetView(GLDevice* device, ID3D10Resource* viewed,
+                                       const D3D10_RENDER_TARGET_VIEW_DESC& description)
+    : GLDeviceChild(device), resource(viewed), desc(description) {
+    resource->AddRef();
+}
+
+GLRenderTargetView::~GLRenderTargetView() {
+    device()->forgetView(this);
+    if (ownView) glDeleteTextures(1, &ownView);
+    resource->Release();
+}
+
+void GLRenderTargetView::GetResource(ID3D10Resource** out) {
+    resource->AddRef();
+    *out = resource;
+}
+
+GLDepthStencilView::GLDepthStencilView(GLDevice* device, ID3D10Resource* viewed,
+                                       const D3D10_DEPTH_STENCIL_VIEW_DESC& description)
+    : GLDeviceChild(device), resource(viewed), desc(description) {
+    resource->AddRef();
+}
+
+GLDepthStencilView::~GLDepthStencilView() {
+    device()->forgetView(this);
+    if (ownView) glDeleteTextures(1, &ownView);
+    resource->Release();
+}
+
+void GLDepthStencilView::GetResource(ID3D10Resource** out) {
+    resource->AddRef();
+    *out = resource;
+}
+
+HRESULT createGLShaderResourceView(GLDevice* device, ID3D10Resource* resource,
+                                   const D3D10_SHADER_RESOURCE_VIEW_DESC1* requested, ID3D10ShaderResourceView1** out) {
+    if (out) *out = nullptr;
+    GLTexture* texture = glTextureOf(resource);
+    if (!texture || !texture->name || !(texture->shape.bindFlags & D3D10_BIND_SHADER_RESOURCE)) return E_INVALIDARG;
+    const TextureShape& s = texture->shape;
+    if (!requested && isTypeless(s.format)) return E_INVALIDARG;
+    D3D10_SHADER_RESOURCE_VIEW_DESC1 d = requested ? *requested : defaultSRV(s);
+    const FormatInfo* format = viewFormat(*texture, d.Format);
+    if (!format) return E_INVALIDARG;
+
+    Range range;
+    GLenum target = 0;
+    bool ok = false;
+    const bool is1D = s.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D;
+    const bool is2D = s.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D;
+    const bool ms = s.samples > 1;
+    switch (d.ViewDimension) {
+    case D3D10_1_SRV_DIMENSION_TEXTURE1D:
+        target = GL_TEXTURE_1D;
+        ok = is1D && resolveLevels(s, d.Texture1D.MostDetailedMip, d.Texture1D.MipLevels, range) &&
+             resolveLayers(s, 0, 1, range);
+        break;
+    case D3D10_1_SRV_DIMENSION_TEXTURE1DARRAY:
+        target = GL_TEXTURE_1D_ARRAY;
+        ok = is1D && resolveLevels(s, d.Texture1DArray.MostDetailedMip, d.Texture1DArray.MipLevels, range) &&
+             resolveLayers(s, d.Texture1DArray.FirstArraySlice, d.Texture1DArray.ArraySize, range);
+        break;
+    case D3D10_1_SRV_DIMENSION_TEXTURE2D:
+        target = GL_TEXTURE_2D;
+        ok = is2D && !ms && resolveLevels(s, d.Texture2D.MostDetailedMip, d.Texture2D.MipLevels, range) &&
+             resolveLayers(s, 0, 1, range);
+        break;
+    case D3D10_1_SRV_DIMENSION_TEXTURE2DARRAY:
+        target = GL_TEXTURE_2D_ARRAY;
+        ok = is2D && !ms && resolveLevels(s, d.Texture2DArray.MostDetailedMip, d.Texture2DArray.MipLevels, range) &&
+             resolveLayers(s, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize, range);
+        break;
+    case D3D10_1_SRV_DIMENSION_TEXTURE2DMS:
+        target = GL_TEXTURE_2D_MULTISAMPLE;
+        ok = is2D && ms && resolveLayers(s, 0, 1, range);
+        break;
+    case D3D10_1_SRV_DIMENSION_TEXTURE2DMSARRAY:
+        target = GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
+        ok = is2D && ms && resolveLayers(s, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize, range);
+        break;
+    case D3D10_1_SRV_DIMENSION_TEXTURE3D:
+        target = GL_TEXTURE_3D;
+        ok = s.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D &&
+             resolveLevels(s, d.Texture3D.MostDetailedMip, d.Texture3D.MipLevels, range);
+        range.firstLayer = 0, range.layers = 1;
+        break;
+    case D3D10_1_SRV_DIMENSION_TEXTURECUBE:
+        target = GL_TEXTURE_CUBE_MAP;
+        ok = is2D && !ms && (s.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) &&
+             resolveLevels(s, d.TextureCube.MostDetailedMip, d.TextureCube.MipLevels, range) &&
+             resolveLayers(s, 0, 6, range);
+        break;
+    case D3D10_1_SRV_DIMENSION_TEXTURECUBEARRAY:
+        target = GL_TEXTURE_CUBE_MAP_ARRAY;
+        ok = is2D && !ms && (s.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) &&
+             resolveLevels(s, d.TextureCubeArray.MostDetailedMip, d.TextureCubeArray.MipLevels, range) &&
+             d.TextureCubeArray.NumCubes <= s.arraySize / 6 &&
+             resolveLayers(s, d.TextureCubeArray.First2DArrayFace, d.TextureCubeArray.NumCubes * 6, range);
+        break;
+    default:
+        break;
+    }
+    if (!ok) return E_INVALIDARG;
+    if (!out) return S_FALSE;
+    GLuint name = makeTextureView(*texture, target, format->internalFormat, range.firstLevel, range.levels,
+                                  range.firstLayer, range.layers);
+    if (!name) return E_INVALIDARG;
+    auto* view = new GLShaderResourceView(device, resource, d);
+    view->name = name;
+    view->target = target;
+    *out = view;
+    return S_OK;
+}
+
+HRESULT createGLRenderTargetView(GLDevice* device, ID3D10Resource* resource, const D3D10_RENDER_TARGET_VIEW_DESC* requested,
+                                 ID3D10RenderTargetView** out) {
+    if (out) *out = nullptr;
+    GLTexture* texture = glTextureOf(resource);
+    if (!texture || !texture->name || !(texture->shape.bindFlags & D3D10_BIND_RENDER_TARGET)) return E_INVALIDARG;
+    const TextureShape& s = texture->shape;
+    D3D10_RENDER_TARGET_VIEW_DESC d = {};
+    if (requested) {
+        d = *requested;
+    } else {
+        d.Format = s.format;
+        if (s.samples > 1)
+            d.ViewDimension = s.arraySize > 1 ? D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY : D3D10_RTV_DIMENSION_TEXTURE2DMS;
+        else
+            d.ViewDimension = s.arraySize > 1 ? D3D10_RTV_DIMENSION_TEXTURE2DARRAY : D3D10_RTV_DIMENSION_TEXTURE2D;
+        d.Texture2DArray = {0, 0, s.arraySize};
+        d.Texture2DMSArray = {0, s.arraySize};
+    }
+    OutputSlice slice = {};
+    switch (d.ViewDimension) {
+    case D3D10_RTV_DIMENSION_TEXTURE2D: slice = {false, false, d.Texture2D.MipSlice, 0, 1}; break;
+    case D3D10_RTV_DIMENSION_TEXTURE2DARRAY:
+        slice = {false, true, d.Texture2DArray.MipSlice, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize};
+        break;
+    case D3D10_RTV_DIMENSION_TEXTURE2DMS: slice = {true, false, 0, 0, 1}; break;
+    case D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY:
+        slice = {true, true, 0, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize};
+        break;
+    default: return E_INVALIDARG;
+    }
+    GLuint ownView = 0;
+    AttachmentTarget attachment;
+    HRESULT hr = makeAttachment(*texture, d.Format, slice, ownView, attachment);
+    if (FAILED(hr)) return hr;
+    if (!out) {
+        if (ownView) glDeleteTextures(1, &ownView);
+        return S_FALSE;
+    }
+    auto* view = new GLRenderTargetView(device, resource, d);
+    view->attachment = attachment;
+    view->ownView = ownView;
+    *out = view;
+    return S_OK;
+}
+
+HRESULT createGLDepthStencilView(GLDevice* device, ID3D10Resource* resource, const D3D10_DEPTH_STENCIL_VIEW_DESC* requested,
+                                 ID3D10DepthStencilView** out) {
+    if (out) *out = nullptr;
+    GLTexture* texture = glTextureOf(resource);
+    if (!texture || !texture->name || !(texture->shape.bindFlags & D3D10_BIND_DEPTH_STENCIL)) return E_INVALIDARG;
+    const TextureShape& s = texture->shape;
+    D3D10_DEPTH_STENCIL_VIEW_DESC d = {};
+    if (requested) {
+        d = *requested;
+    } else {
+        d.Format = texture->storage->format;
+        if (s.samples > 1)
+            d.ViewDimension = s.arraySize > 1 ? D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY : D3D10_DSV_DIMENSION_TEXTURE2DMS;
+        else
+            d.ViewDimension = s.arraySize > 1 ? D3D10_DSV_DIMENSION_TEXTURE2DARRAY : D3D10_DSV_DIMENSION_TEXTURE2D;
+        d.Texture2DArray = {0, 0, s.arraySize};
+        d.Texture2DMSArray = {0, s.arraySize};
+    }
+    // A depth view names the depth format itself.
+    if (d.Format != texture->storage->format) return E_INVALIDARG;
+    OutputSlice slice = {};
+    switch (d.ViewDimension) {
+    case D3D10_DSV_DIMENSION_TEXTURE2D: slice = {false, false, d.Texture2D.MipSlice, 0, 1}; break;
+    case D3D10_DSV_DIMENSION_TEXTURE2DARRAY:
+        slice = {false, true, d.Texture2DArray.MipSlice, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize};
+        break;
+    case D3D10_DSV_DIMENSION_TEXTURE2DMS: slice = {true, false, 0, 0, 1}; break;
+    case D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY:
+        slice = {true, true, 0, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize};
+        break;
+    default: return E_INVALIDARG;
+    }
+    GLuint ownView = 0;
+    AttachmentTarget attachment;
+    HRESULT hr = makeAttachment(*texture, d.Format, slice, ownView, attachment);
+    if (FAILED(hr)) return hr;
+    if (!out) {
+        if (ownView) glDeleteTextures(1, &ownView);
+        return S_FALSE;
+    }
+    auto* view = new GLDepthStencilView(device, resource, d);
+    view->attachment = attachment;
+    view->ownView = ownView;
+    *out = view;
+    return S_OK;
+}
