@@ -5,6 +5,7 @@
 //   requests       checking the arguments and the source before parsing
 //   messages       the front end's log rewritten as "file(line,column): error: text"
 //   includes       the include handler behind the front end's includer
+//   declarations   resources in declaration order, for register assignment
 //   front end      glslang settings, parse, link, SPIR-V
 //   worker         running a compile on a thread with a large stack
 //   entry point    D3DX10CompileFromMemory
@@ -17,12 +18,14 @@
 #define ENABLE_HLSL
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
+#include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
 #include <pthread.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -164,16 +167,31 @@ bool splitLocation(const std::string& text, const std::string& fileName, std::st
     return true;
 }
 
+// The HLSL parser's last word: "file(2): error at column 10, HLSL parsing
+// failed." gives the column of the message before it.
+bool parseFailureColumn(const std::string& text, long& column) {
+    static const char marker[] = "error at column ";
+    size_t at = text.find(marker);
+    if (at == std::string::npos || text.find("HLSL parsing failed") == std::string::npos) return false;
+    column = std::atol(text.c_str() + at + sizeof marker - 1);
+    return true;
+}
+
+struct Message {
+    std::string file, severity, text;
+    long line, column;
+};
+
 // Rewrites the front end's log ("ERROR: file:3: 'x' : undeclared identifier")
-// into one "file(3): error: 'x' : undeclared identifier" per message. The
+// into one "file(3,5): error: 'x' : undeclared identifier" per message. The
 // summary lines ("2 compilation errors.") carry nothing new and are dropped.
 std::string formatLog(const std::string& log, const std::string& fileName) {
     std::istringstream in(log);
-    std::string raw, out;
+    std::string raw;
+    std::vector<Message> messages;
     while (std::getline(in, raw)) {
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        std::string severity;
-        std::string text;
+        while (!raw.empty() && std::isspace((unsigned char)raw.back())) raw.pop_back();
+        std::string severity, text;
         static const struct {
             const char* prefix;
             const char* severity;
@@ -185,8 +203,13 @@ std::string formatLog(const std::string& log, const std::string& fileName) {
                 text = raw.substr(std::strlen(k.prefix));
                 break;
             }
+        long column = 0;
         if (severity.empty()) {
-            // Continuation lines and linker headers ("Linking vertex stage:").
+            if (parseFailureColumn(raw, column)) {
+                if (!messages.empty() && messages.back().column == 0) messages.back().column = column;
+                continue;
+            }
+            // Blank lines and the linker's headings ("Linking vertex stage:").
             if (raw.empty() || raw.compare(0, 8, "Linking ") == 0) continue;
             severity = "error";
             text = raw;
@@ -194,13 +217,13 @@ std::string formatLog(const std::string& log, const std::string& fileName) {
         if (text.find("compilation errors.") != std::string::npos ||
             text.find("compilation terminated") != std::string::npos)
             continue;
-        std::string file, rest;
-        long line = 0, column = 0;
-        if (splitLocation(text, fileName, file, line, column, rest))
-            out += location(file, line, column) + ": " + severity + ": " + rest + "\n";
-        else
-            out += fileName + ": " + severity + ": " + text + "\n";
+        Message m{fileName, severity, text, 0, 0};
+        std::string rest;
+        if (splitLocation(text, fileName, m.file, m.line, m.column, rest)) m.text = rest;
+        messages.push_back(m);
     }
+    std::string out;
+    for (const Message& m : messages) out += location(m.file, m.line, m.column) + ": " + m.severity + ": " + m.text + "\n";
     return out;
 }
 
@@ -243,6 +266,45 @@ private:
     std::map<std::string, const void*> opened;
 };
 
+// ---- declarations -------------------------------------------------------------
+
+// The linker objects of the syntax tree are the global declarations in source
+// order; the global variables' block comes last. Registers are assigned from
+// this list (gpu/shader_translator.h), because SPIR-V keeps no declaration
+// order and the front end's own assignment shares one number space between
+// textures, samplers and constant buffers.
+std::vector<DeclaredResource> declaredResources(const glslang::TIntermediate& intermediate) {
+    std::vector<DeclaredResource> declared;
+    glslang::TIntermAggregate* root = intermediate.getTreeRoot() ? intermediate.getTreeRoot()->getAsAggregate() : nullptr;
+    if (!root) return declared;
+    for (TIntermNode* node : root->getSequence()) {
+        glslang::TIntermAggregate* objects = node ? node->getAsAggregate() : nullptr;
+        if (!objects || objects->getOp() != glslang::EOpLinkerObjects) continue;
+        for (TIntermNode* object : objects->getSequence()) {
+            glslang::TIntermSymbol* symbol = object ? object->getAsSymbolNode() : nullptr;
+            if (!symbol) continue;
+            const glslang::TType& type = symbol->getType();
+            const glslang::TQualifier& qualifier = type.getQualifier();
+            DeclaredResource d;
+            if (type.getBasicType() == glslang::EbtBlock && qualifier.storage == glslang::EvqUniform) {
+                d.registerClass = REGISTER_CLASS_CONSTANT_BUFFER;
+                d.name = type.getTypeName().c_str();
+            } else if (type.getBasicType() == glslang::EbtBlock && qualifier.storage == glslang::EvqBuffer) {
+                d.registerClass = REGISTER_CLASS_TEXTURE;  // tbuffer: a t register
+                d.name = type.getTypeName().c_str();
+            } else if (type.getBasicType() == glslang::EbtSampler && !type.getSampler().isImage()) {
+                d.registerClass = type.getSampler().isPureSampler() ? REGISTER_CLASS_SAMPLER : REGISTER_CLASS_TEXTURE;
+                d.name = symbol->getName().c_str();
+            } else {
+                continue;
+            }
+            d.explicitSlot = qualifier.hasBinding() ? int32_t(qualifier.layoutBinding) : -1;
+            declared.push_back(d);
+        }
+    }
+    return declared;
+}
+
 // ---- front end --------------------------------------------------------------
 
 void initializeFrontEnd() {
@@ -254,6 +316,7 @@ const EShMessages FRONT_END_MESSAGES =
     EShMessages(EShMsgSpvRules | EShMsgReadHlsl | EShMsgHlslOffsets | EShMsgEnhanced);
 
 void compileWithFrontEnd(const CompileRequest& request, CompileResult& result) {
+    result.hr = E_FAIL;
     initializeFrontEnd();
     const char* text = request.source.c_str();
     int length = int(request.source.size());
@@ -269,7 +332,6 @@ void compileWithFrontEnd(const CompileRequest& request, CompileResult& result) {
     shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
     shader.setEnvTargetHlslFunctionality1();
     shader.setHlslIoMapping(true);
-    shader.setAutoMapBindings(true);
     shader.setAutoMapLocations(true);
 
     IncludeBridge includer(request.include);
@@ -282,19 +344,26 @@ void compileWithFrontEnd(const CompileRequest& request, CompileResult& result) {
 
     glslang::TProgram program;
     program.addShader(&shader);
-    if (!program.link(FRONT_END_MESSAGES) || !program.mapIO()) {
+    bool linked = program.link(FRONT_END_MESSAGES) && program.mapIO();
+    const glslang::TIntermediate* intermediate = program.getIntermediate(request.language);
+    if (linked && (!intermediate || intermediate->getNumEntryPoints() == 0)) {
+        result.messages = errorLine(request.fileName, 0, "entry point '" + request.entryPoint + "' not found");
+        return;
+    }
+    if (!linked) {
         std::string log = formatLog(program.getInfoLog(), request.fileName);
-        if (log.find("Missing entry point") != std::string::npos || log.find("entry point") != std::string::npos)
+        if (log.find("Entry point not found") != std::string::npos)
             log = errorLine(request.fileName, 0, "entry point '" + request.entryPoint + "' not found");
         result.messages = log.empty() ? errorLine(request.fileName, 0, "the stage does not link") : log;
         return;
     }
+    warnings += formatLog(program.getInfoLog(), request.fileName);
 
     std::vector<uint32_t> spirv;
     spv::SpvBuildLogger logger;
     glslang::SpvOptions options;
     options.disableOptimizer = true;
-    glslang::GlslangToSpv(*program.getIntermediate(request.language), spirv, &logger, &options);
+    glslang::GlslangToSpv(*intermediate, spirv, &logger, &options);
     if (spirv.empty()) {
         result.messages = errorLine(request.fileName, 0, "no code generated: " + logger.getAllMessages());
         return;
@@ -302,7 +371,7 @@ void compileWithFrontEnd(const CompileRequest& request, CompileResult& result) {
 
     ShaderCode code;
     std::string error;
-    if (!translateShader(request.stage, spirv, code, error)) {
+    if (!translateShader(request.stage, spirv, declaredResources(*intermediate), code, error)) {
         result.messages = errorLine(request.fileName, 0, error);
         return;
     }

@@ -69,7 +69,7 @@ protected:
 class ID3DX10ThreadPump;
 
 // Largest source text accepted; longer texts give an error blob.
-constexpr SIZE_T SHADER_SOURCE_LIMIT = 4u << 20;
+constexpr SIZE_T SHADER_SOURCE_LIMIT = 1u << 20;
 
 HRESULT D3DX10CompileFromMemory(const char* srcData, SIZE_T srcDataLen, const char* fileName,
                                 const D3D10_SHADER_MACRO* defines, ID3D10Include* include, const char* functionName,

@@ -2,14 +2,16 @@
 //
 // Sections:
 //   semantics        splitting names, interpolator locations by semantic
+//   registers        Direct3D's register numbers of the resources used
 //   sizes            Direct3D's packed sizes of constant-buffer members
 //   reflection       constant buffers, bound resources
 //   interfaces       stage inputs and outputs: signatures and locations
 //   GLSL             binding layout, combined samplers, the text
 //
-// The front end (gpu/shader_compiler.cpp) has already assigned Direct3D's
-// register numbers as SPIR-V bindings and put the HLSL semantic of every
-// stage input and output in its HlslSemanticGOOGLE decoration.
+// The front end (gpu/shader_compiler.cpp) keeps register() numbers as SPIR-V
+// bindings, lists the declarations in source order, and puts the HLSL
+// semantic of every stage input and output in its HlslSemanticGOOGLE
+// decoration.
 
 #include "gpu/shader_translator.h"
 
@@ -70,6 +72,68 @@ int semanticLocation(const std::string& upperName, uint32_t index) {
 }
 
 namespace {
+
+// ---- registers ----------------------------------------------------------------
+
+struct UsedResource {
+    uint32_t id;
+    uint32_t registerClass;
+    std::string name;
+};
+
+std::vector<UsedResource> usedResources(const CompilerGLSL& compiler, const spirv_cross::ShaderResources& used) {
+    std::vector<UsedResource> list;
+    for (const Resource& r : used.uniform_buffers)
+        list.push_back({r.id, REGISTER_CLASS_CONSTANT_BUFFER, compiler.get_name(r.base_type_id)});
+    for (const Resource& r : used.storage_buffers)
+        list.push_back({r.id, REGISTER_CLASS_TEXTURE, compiler.get_name(r.base_type_id)});
+    for (const Resource& r : used.separate_images) list.push_back({r.id, REGISTER_CLASS_TEXTURE, compiler.get_name(r.id)});
+    for (const Resource& r : used.sampled_images) list.push_back({r.id, REGISTER_CLASS_TEXTURE, compiler.get_name(r.id)});
+    for (const Resource& r : used.separate_samplers)
+        list.push_back({r.id, REGISTER_CLASS_SAMPLER, compiler.get_name(r.id)});
+    return list;
+}
+
+// Writes each used resource's register number as its SPIR-V binding.
+void assignRegisters(CompilerGLSL& compiler, const spirv_cross::ShaderResources& used,
+                     const std::vector<DeclaredResource>& declarations) {
+    std::vector<UsedResource> resources = usedResources(compiler, used);
+    for (uint32_t cls : {REGISTER_CLASS_CONSTANT_BUFFER, REGISTER_CLASS_TEXTURE, REGISTER_CLASS_SAMPLER}) {
+        std::vector<bool> taken;
+        auto take = [&](uint32_t slot) {
+            if (slot >= taken.size()) taken.resize(slot + 1, false);
+            taken[slot] = true;
+        };
+        // (declaration rank, resource): the globals' buffer ranks first.
+        std::vector<std::pair<size_t, const UsedResource*>> automatic;
+        for (const UsedResource& r : resources) {
+            if (r.registerClass != cls) continue;
+            size_t rank = declarations.size() + 1;
+            int32_t explicitSlot = -1;
+            for (size_t i = 0; i < declarations.size(); i++)
+                if (declarations[i].registerClass == cls && declarations[i].name == r.name) {
+                    rank = i + 1;
+                    explicitSlot = declarations[i].explicitSlot;
+                    break;
+                }
+            if (r.name == "$Global") rank = 0;
+            if (explicitSlot >= 0) {
+                take(uint32_t(explicitSlot));
+                compiler.set_decoration(r.id, spv::DecorationBinding, uint32_t(explicitSlot));
+            } else {
+                automatic.push_back({rank, &r});
+            }
+        }
+        std::stable_sort(automatic.begin(), automatic.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        uint32_t next = 0;
+        for (const auto& a : automatic) {
+            while (next < taken.size() && taken[next]) next++;
+            take(next);
+            compiler.set_decoration(a.second->id, spv::DecorationBinding, next);
+        }
+    }
+}
 
 // ---- sizes --------------------------------------------------------------------
 
@@ -398,13 +462,25 @@ bool bindForGlsl(CompilerGLSL& compiler, const spirv_cross::ShaderResources& res
     return true;
 }
 
-bool translate(ShaderStage stage, const std::vector<uint32_t>& spirv, ShaderCode& code, std::string& error) {
+bool translate(ShaderStage stage, const std::vector<uint32_t>& spirv, const std::vector<DeclaredResource>& declarations,
+               ShaderCode& code, std::string& error) {
     CompilerGLSL compiler(spirv);
     code = ShaderCode();
     code.stage = stage;
     code.spirv = spirv;
 
-    spirv_cross::ShaderResources resources = compiler.get_shader_resources();
+    // Resources the entry point uses, and every stage input and output (a
+    // signature keeps inputs the code ignores).
+    auto active = compiler.get_active_interface_variables();
+    spirv_cross::ShaderResources all = compiler.get_shader_resources();
+    for (const auto* list : {&all.stage_inputs, &all.stage_outputs})
+        for (const Resource& r : *list) active.insert(r.id);
+    for (const auto* list : {&all.builtin_inputs, &all.builtin_outputs})
+        for (const spirv_cross::BuiltInResource& b : *list) active.insert(b.resource.id);
+    spirv_cross::ShaderResources resources = compiler.get_shader_resources(active);
+    compiler.set_enabled_interface_variables(std::move(active));
+
+    assignRegisters(compiler, resources, declarations);
     reflectConstantBuffers(compiler, resources, code);
     reflectResources(compiler, resources, code);
 
@@ -426,9 +502,10 @@ bool translate(ShaderStage stage, const std::vector<uint32_t>& spirv, ShaderCode
 
 }  // namespace
 
-bool translateShader(ShaderStage stage, const std::vector<uint32_t>& spirv, ShaderCode& code, std::string& error) {
+bool translateShader(ShaderStage stage, const std::vector<uint32_t>& spirv,
+                     const std::vector<DeclaredResource>& declarations, ShaderCode& code, std::string& error) {
     try {
-        return translate(stage, spirv, code, error);
+        return translate(stage, spirv, declarations, code, error);
     } catch (const std::exception& e) {
         error = std::string("SPIR-V translation failed: ") + e.what();
     } catch (...) {

@@ -14,7 +14,27 @@
 #include <string>
 #include <vector>
 
-bool translateShader(ShaderStage stage, const std::vector<uint32_t>& spirv, ShaderCode& code, std::string& error);
+// Register classes of Direct3D's bound resources (b#, t#, s#).
+enum ShaderRegisterClass : uint32_t {
+    REGISTER_CLASS_CONSTANT_BUFFER = 0,
+    REGISTER_CLASS_TEXTURE = 1,
+    REGISTER_CLASS_SAMPLER = 2,
+};
+
+// A resource as the source declares it, in declaration order. The block of
+// global variables is named "$Global".
+struct DeclaredResource {
+    uint32_t registerClass = REGISTER_CLASS_CONSTANT_BUFFER;
+    std::string name;
+    int32_t explicitSlot = -1;  // the register() number, -1 without one
+};
+
+// Registers follow Direct3D's rule: a register() number is kept; the other
+// resources the stage uses take the lowest free number of their class, the
+// global variables' buffer first, then in declaration order. Resources the
+// stage does not use get no register and are not reflected.
+bool translateShader(ShaderStage stage, const std::vector<uint32_t>& spirv,
+                     const std::vector<DeclaredResource>& declarations, ShaderCode& code, std::string& error);
 
 // Splits "TEXCOORD12" into "TEXCOORD" and 12; a name without trailing digits
 // has index 0. The name is upper-cased, as semantics compare without case.
