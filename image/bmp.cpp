@@ -12,12 +12,9 @@ constexpr int headerSize = 54;
 
 bool readBMP(Image &image, const char *fileName) {
     InputFile file(fileName);
-    if (!file.isOpen()) {
-        setImageError(fileName, "cannot open the file");
-        return false;
-    }
     unsigned char header[headerSize];
-    if (!file.read(header, headerSize) || header[0] != 'B' || header[1] != 'M') {
+    if (!readHeader(file, fileName, header, headerSize, "BMP")) return false;
+    if (header[0] != 'B' || header[1] != 'M') {
         setImageError(fileName, "not a BMP file");
         return false;
     }
@@ -54,12 +51,7 @@ bool readBMP(Image &image, const char *fileName) {
         setImageError(fileName, "the pixel data is truncated");
         return false;
     }
-    image.format = format;
-    image.width = width;
-    image.height = height;
-    image.depth = 1;
-    image.mipCount = 1;
-    if (!allocatePixels(image, uint64_t(width) * uint64_t(height) * uint64_t(outSize), fileName)) return false;
+    if (!allocate2D(image, format, width, height, fileName)) return false;
     size_t outRowBytes = size_t(width) * size_t(outSize);
 
     unsigned char *row = (unsigned char *)malloc(size_t(rowBytes));

@@ -147,12 +147,9 @@ void swapRedBlue(unsigned char *pixels, size_t bytes, int pixelSize) {
 
 bool readDDS(Image &image, const char *fileName, unsigned int flags) {
     InputFile file(fileName);
-    if (!file.isOpen()) {
-        setImageError(fileName, "cannot open the file");
-        return false;
-    }
     unsigned char header[headerSize];
-    if (!file.read(header, headerSize) || memcmp(header, "DDS ", 4) != 0) {
+    if (!readHeader(file, fileName, header, headerSize, "DDS")) return false;
+    if (memcmp(header, "DDS ", 4) != 0) {
         setImageError(fileName, "not a DDS file");
         return false;
     }

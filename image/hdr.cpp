@@ -83,11 +83,6 @@ bool readHDR(Image &image, const char *fileName) {
         return false;
     }
 
-    image.format = FORMAT_RGBE8;
-    image.width = width;
-    image.height = height;
-    image.depth = 1;
-    image.mipCount = 1;
     uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;  // below 2^64: both below 2^31
 
     size_t dataSize;
@@ -100,6 +95,11 @@ bool readHDR(Image &image, const char *fileName) {
             setImageError(fileName, "the pixel data is truncated");
             return false;
         }
+        image.format = FORMAT_RGBE8;
+        image.width = width;
+        image.height = height;
+        image.depth = 1;
+        image.mipCount = 1;
         image.pixels = data;
         return true;
     }
@@ -111,7 +111,7 @@ bool readHDR(Image &image, const char *fileName) {
         setImageError(fileName, "the pixel data is truncated");
         return false;
     }
-    if (!allocatePixels(image, bytes, fileName)) {
+    if (!allocate2D(image, FORMAT_RGBE8, width, height, fileName)) {
         ::free(data);
         return false;
     }

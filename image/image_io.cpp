@@ -92,6 +92,32 @@ bool allocatePixels(Image &image, uint64_t bytes, const char *fileName) {
     return true;
 }
 
+bool readHeader(InputFile &file, const char *fileName, void *header, size_t size, const char *typeName) {
+    if (!file.isOpen()) {
+        setImageError(fileName, "cannot open the file");
+        return false;
+    }
+    if (!file.read(header, size)) {
+        setImageError(fileName, "not a %s file (too short)", typeName);
+        return false;
+    }
+    return true;
+}
+
+bool allocate2D(Image &image, FORMAT format, int width, int height, const char *fileName) {
+    image.format = format;
+    image.width = width;
+    image.height = height;
+    image.depth = 1;
+    image.mipCount = 1;
+    uint64_t bytes;
+    if (!mipChainBytes(width, height, 1, format, 0, 1, &bytes)) {
+        setImageError(fileName, "image too large");
+        return false;
+    }
+    return allocatePixels(image, bytes, fileName);
+}
+
 InputFile::InputFile(const char *fileName) : file(fopen(fileName, "rb")) {
     if (!file) return;
     if (fseek(file, 0, SEEK_END) == 0) {

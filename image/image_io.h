@@ -88,6 +88,14 @@ bool readTGA(Image &image, const char *fileName);
 bool readBMP(Image &image, const char *fileName);
 bool readPCX(Image &image, const char *fileName);
 
+// Checks that `file` opened and reads its fixed-size header; on failure
+// leaves "cannot open the file" or "not a <typeName> file".
+bool readHeader(InputFile &file, const char *fileName, void *header, size_t size, const char *typeName);
+
+// Makes `image` a single-level 2D picture of that format and size and
+// allocates its block; false with a message when that fails.
+bool allocate2D(Image &image, FORMAT format, int width, int height, const char *fileName);
+
 // Allocates `bytes` into image.pixels (at least one byte, so the block is
 // never null on success); false with "out of memory" when that fails.
 bool allocatePixels(Image &image, uint64_t bytes, const char *fileName);

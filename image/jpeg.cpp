@@ -71,12 +71,7 @@ bool decode(JpegDecoder *decoder, const char *fileName) {
         return false;
     }
     Image &image = *decoder->image;
-    image.format = format;
-    image.width = int(info->output_width);
-    image.height = int(info->output_height);
-    image.depth = 1;
-    image.mipCount = 1;
-    if (!allocatePixels(image, bytes, fileName)) {
+    if (!allocate2D(image, format, int(info->output_width), int(info->output_height), fileName)) {
         jpeg_destroy_decompress(info);
         return false;
     }

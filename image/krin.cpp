@@ -71,12 +71,9 @@ bool readBlockPlanes(InputFile &file, Image &image, unsigned char *scratch, bool
 
 bool readKRIN(Image &image, const char *fileName) {
     InputFile file(fileName);
-    if (!file.isOpen()) {
-        setImageError(fileName, "cannot open the file");
-        return false;
-    }
     unsigned char header[headerSize + 8];
-    if (!file.read(header, headerSize) || memcmp(header, "KRIN", 4) != 0) {
+    if (!readHeader(file, fileName, header, headerSize, "KRIN")) return false;
+    if (memcmp(header, "KRIN", 4) != 0) {
         setImageError(fileName, "not a KRIN file");
         return false;
     }

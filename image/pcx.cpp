@@ -46,15 +46,8 @@ private:
 
 bool readPCX(Image &image, const char *fileName) {
     InputFile file(fileName);
-    if (!file.isOpen()) {
-        setImageError(fileName, "cannot open the file");
-        return false;
-    }
     unsigned char header[headerSize];
-    if (!file.read(header, headerSize)) {
-        setImageError(fileName, "the file is too short for a PCX header");
-        return false;
-    }
+    if (!readHeader(file, fileName, header, headerSize, "PCX")) return false;
     int width = int(readLE16(header + 8)) + 1;
     int height = int(readLE16(header + 10)) + 1;
     int bits = header[3] * header[65];
@@ -75,12 +68,7 @@ bool readPCX(Image &image, const char *fileName) {
         return false;
     }
 
-    image.format = FORMAT_RGB8;
-    image.width = width;
-    image.height = height;
-    image.depth = 1;
-    image.mipCount = 1;
-    if (!allocatePixels(image, uint64_t(width) * uint64_t(height) * 3, fileName)) {
+    if (!allocate2D(image, FORMAT_RGB8, width, height, fileName)) {
         ::free(data);
         return false;
     }

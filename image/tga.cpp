@@ -39,15 +39,8 @@ bool decodeRunLength(const unsigned char *data, size_t dataSize, int pixelSize, 
 
 bool readTGA(Image &image, const char *fileName) {
     InputFile file(fileName);
-    if (!file.isOpen()) {
-        setImageError(fileName, "cannot open the file");
-        return false;
-    }
     unsigned char header[headerSize];
-    if (!file.read(header, headerSize)) {
-        setImageError(fileName, "the file is too short for a TGA header");
-        return false;
-    }
+    if (!readHeader(file, fileName, header, headerSize, "TGA")) return false;
     int idLength = header[0];
     bool runLength = (header[2] & 8) != 0;
     uint32_t colourMapBytes = readLE16(header + 5) * uint32_t(header[7]) / 8;
@@ -106,12 +99,7 @@ bool readTGA(Image &image, const char *fileName) {
                     : colourMapBytes > 0 ? FORMAT_RGB8
                                          : FORMAT_R8;
     int outSize = getBytesPerPixel(format);
-    image.format = format;
-    image.width = width;
-    image.height = height;
-    image.depth = 1;
-    image.mipCount = 1;
-    if (!allocatePixels(image, uint64_t(count) * uint64_t(outSize), fileName)) {
+    if (!allocate2D(image, format, width, height, fileName)) {
         ::free(stored);
         return false;
     }

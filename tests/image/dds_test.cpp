@@ -2,6 +2,7 @@
 // cube maps face-major in the file, and files the reader must refuse.
 #include "image/image.h"
 #include "tests/image/fixtures.h"
+#include "tests/image/refused_files.h"
 
 #include <gtest/gtest.h>
 
@@ -255,10 +256,6 @@ TEST(DDSReader, BlueFirstFilesBecomeRedFirst) {
 }
 
 TEST(DDSReader, RefusesBadFiles) {
-    struct Case {
-        const char *what;
-        Bytes file;
-    };
     Bytes dx10Unknown = ddsFile(4, 4, 0x30315844, 0, 0, 0, 0, 0);
     dx10Unknown.u32(87).u32(3).u32(0).u32(1).u32(0).zeros(64);  // B8G8R8A8_UNORM
     Bytes dx10Cut = ddsFile(4, 4, 0x30315844, 0, 0, 0, 0, 0);
@@ -267,7 +264,7 @@ TEST(DDSReader, RefusesBadFiles) {
     badMagic.data[3] = 'X';
     Bytes hugeMips = ddsFile(65536, 65536, 0, 32, 0xFF, 0xFF0000, 0, 64);
     hugeMips.data[28] = 0xFF;
-    const Case cases[] = {
+    const BadFile cases[] = {
         {"DX10 with dxgiFormat 87", dx10Unknown},
         {"DX10 header cut short", dx10Cut},
         {"bad magic", badMagic},
@@ -278,15 +275,7 @@ TEST(DDSReader, RefusesBadFiles) {
         {"size beyond int", ddsFile(-1, 4, 0, 32, 0xFF, 0xFF0000, 0, 64)},
         {"65536 x 65536 claimed by a tiny file", hugeMips},
     };
-    for (const Case &c : cases) {
-        std::string path = scratchPath("bad.dds");
-        ASSERT_TRUE(writeFile(path, c.file));
-        Image image;
-        EXPECT_FALSE(image.loadImage(path.c_str())) << c.what;
-        EXPECT_EQ(image.pixels, nullptr) << c.what;
-        EXPECT_EQ(image.width, 0) << c.what;
-        EXPECT_STRNE(imageLastError(), "") << c.what;
-    }
+    expectRefused("bad.dds", cases);
 }
 
 TEST(DDSReader, MipCountBeyondTheChainIsCutToTheChain) {

@@ -1,6 +1,7 @@
 // The Radiance HDR and KRIN readers.
 #include "image/image.h"
 #include "tests/image/fixtures.h"
+#include "tests/image/refused_files.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(HDRReader, RefusesBadFiles) {
         for (unsigned v : rowData) b.u8(v);
         return b;
     };
-    const std::pair<const char *, Bytes> cases[] = {
+    const BadFile cases[] = {
         {"height with a plus sign", hdrHeader("+Y 2 +X 2\n").zeros(16)},
         {"resolution line past byte 255", farLine},
         {"no width", hdrHeader("-Y 2\n").zeros(16)},
@@ -90,11 +91,7 @@ TEST(HDRReader, RefusesBadFiles) {
         {"run-length data ends early", rle({0x88, 1, 0x88})},
         {"32767 x 32767 from a few bytes", hdrHeader("-Y 32767 +X 32767\n").u8(2).u8(2).u8(0x7F).u8(0xFF)},
     };
-    for (const auto &c : cases) {
-        Image image;
-        EXPECT_FALSE(load(image, "bad.hdr", c.second)) << c.first;
-        EXPECT_EQ(image.pixels, nullptr) << c.first;
-    }
+    expectRefused("bad.hdr", cases);
 }
 
 TEST(KRINReader, PlainFormatsAndTheNameTable) {
@@ -207,7 +204,7 @@ TEST(KRINReader, BlockPlanesOfEveryLevelRebuildInterleavedBlocks) {
 TEST(KRINReader, RefusesBadFiles) {
     Bytes badMagic = krinHeader(1, "R8", 1, 1, 1, 1).u8(0);
     badMagic.data[0] = 'X';
-    const std::pair<const char *, Bytes> cases[] = {
+    const BadFile cases[] = {
         {"version 3", krinHeader(3, "R8", 1, 1, 1, 1).u8(0)},
         {"bad magic", badMagic},
         {"payload cut short", krinHeader(1, "RGBA8", 2, 2, 1, 1).zeros(15)},
@@ -220,12 +217,7 @@ TEST(KRINReader, RefusesBadFiles) {
         {"huge size from a tiny file", krinHeader(1, "RGBA32F", 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 1).zeros(16)},
         {"header cut short", Bytes().text("KRIN").u32(1)},
     };
-    for (const auto &c : cases) {
-        Image image;
-        EXPECT_FALSE(load(image, "bad.krin", c.second)) << c.first;
-        EXPECT_EQ(image.pixels, nullptr) << c.first;
-        EXPECT_EQ(image.extraData, nullptr) << c.first;
-    }
+    expectRefused("bad.krin", cases);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // loadImage's dispatch and the JPEG, TGA, BMP and PCX readers.
 #include "image/image.h"
 #include "tests/image/fixtures.h"
+#include "tests/image/refused_files.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,7 @@ TEST(TGAReader, RefusesBadFiles) {
     huge.u8(0xFF).u32(0);
     Bytes cutMap = tgaHeader(1, 2, 1, 8, 256, 24);
     cutMap.zeros(30);
-    const std::pair<const char *, Bytes> cases[] = {
+    const BadFile cases[] = {
         {"pixel depth 15", tgaHeader(2, 1, 1, 15).zeros(2)},
         {"truncated raw pixels", tgaHeader(2, 2, 2, 24).zeros(11)},
         {"run-length data ends early", cutRun},
@@ -194,11 +195,7 @@ TEST(TGAReader, RefusesBadFiles) {
         {"colour map cut short", cutMap},
         {"header cut short", Bytes().zeros(10)},
     };
-    for (const auto &c : cases) {
-        Image image;
-        EXPECT_FALSE(load(image, "bad.tga", c.second)) << c.first;
-        EXPECT_EQ(image.pixels, nullptr) << c.first;
-    }
+    expectRefused("bad.tga", cases);
 }
 
 TEST(BMPReader, EightBitPaletteTopRowFromTheLastStoredRow) {
@@ -240,7 +237,7 @@ TEST(BMPReader, RefusesBadFiles) {
     Bytes badSignature = bmpHeader(1, 1, 24);
     badSignature.data[1] = 'X';
     badSignature.zeros(3);
-    const std::pair<const char *, Bytes> cases[] = {
+    const BadFile cases[] = {
         {"bad signature", badSignature},
         {"compressed 8-bit", bmpHeader(2, 2, 8, 1).zeros(1024 + 4)},
         {"16 bits per pixel", bmpHeader(2, 2, 16).zeros(8)},
@@ -249,11 +246,7 @@ TEST(BMPReader, RefusesBadFiles) {
         {"top-down (negative height)", bmpHeader(2, -2, 24).zeros(12)},
         {"huge size from a tiny file", bmpHeader(0x7FFFFFFF, 0x7FFFFFFF, 32).zeros(16)},
     };
-    for (const auto &c : cases) {
-        Image image;
-        EXPECT_FALSE(load(image, "bad.bmp", c.second)) << c.first;
-        EXPECT_EQ(image.pixels, nullptr) << c.first;
-    }
+    expectRefused("bad.bmp", cases);
 }
 
 TEST(PCXReader, EightBitRunsAndLiteralsThroughThePalette) {
@@ -288,18 +281,14 @@ TEST(PCXReader, RefusesBadFiles) {
     cut.u8(0xC5).u8(1);
     Bytes huge = pcxHeader(65536, 65536, 8, 3);
     huge.u8(0xFF).u8(1).u8(0xFF).u8(1);
-    const std::pair<const char *, Bytes> cases[] = {
+    const BadFile cases[] = {
         {"4 bits", pcxHeader(2, 2, 4, 1).zeros(800)},
         {"8 bits without room for a palette", pcxHeader(2, 2, 8, 1).zeros(100)},
         {"stream ends early", cut},
         {"65536 x 65536 from a few bytes", huge},
         {"header cut short", Bytes().zeros(100)},
     };
-    for (const auto &c : cases) {
-        Image image;
-        EXPECT_FALSE(load(image, "bad.pcx", c.second)) << c.first;
-        EXPECT_EQ(image.pixels, nullptr) << c.first;
-    }
+    expectRefused("bad.pcx", cases);
 }
 
 } // namespace
