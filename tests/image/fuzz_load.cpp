@@ -50,6 +50,9 @@ void loadAndUse(const char *path, unsigned flags) {
     Image image;
     if (!image.loadImage(path, flags)) return;
     if (image.format != FORMAT_NONE) touchAll(image);
+    // Conversions run per pixel through floats; on small images only, so
+    // that a few header bytes asking for a large picture stay quick.
+    if (image.getPixelCount(image.mipCount) > (size_t(1) << 18)) return;
     if (image.unpackImage() || image.convert(FORMAT_RGBA8)) touchAll(image);
 }
 
@@ -62,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size && fwrite(data, 1, size, file) != size) abort();
     fclose(file);
     loadAndUse(path.c_str(), 0);
-    loadAndUse(path.c_str(), LOAD_FIRST_LEVEL_ONLY);
+    // Only the DDS reader looks at the flag.
+    if (!strcmp(FUZZ_EXTENSION, ".dds")) loadAndUse(path.c_str(), LOAD_FIRST_LEVEL_ONLY);
     return 0;
 }
