@@ -1,6 +1,7 @@
 // Fuzz target: loadImage on a file with the extension FUZZ_EXTENSION (one
-// target per file type). After a successful load every byte the image claims
-// is read, so a block smaller than its size fields shows up as an overflow.
+// target per file type). After a successful load the ends of the blocks the
+// image claims are read, so a block smaller than its size fields shows up as
+// an overflow.
 #include "image/image.h"
 
 #include <stdint.h>
@@ -34,15 +35,19 @@ const std::string &inputPath() {
 
 volatile unsigned sink;
 
+// One byte per page and the last byte of the block, of each level and of the
+// extra data: enough for the sanitizer to see a block shorter than claimed,
+// and quick on the large pictures a few header bytes can ask for.
 void touchAll(Image &image) {
     unsigned sum = 0;
     size_t size = image.getMipChainSize(0, image.mipCount);
-    for (size_t i = 0; i < size; i++) sum += image.pixels[i];
+    for (size_t i = 0; i < size; i += 4096) sum += image.pixels[i];
+    if (size) sum += image.pixels[size - 1];
     for (int level = 0; level < image.mipCount; level++) {
         size_t levelSize = image.getMipChainSize(level, 1);
         if (levelSize) sum += image.getPixels(level)[levelSize - 1];
     }
-    for (int i = 0; i < image.extraSize; i++) sum += image.extraData[i];
+    if (image.extraSize) sum += image.extraData[0] + image.extraData[image.extraSize - 1];
     sink = sum;
 }
 
