@@ -112,6 +112,22 @@ TEST(JPEGReader, CorruptFilesFailAndTheProcessLives) {
     EXPECT_FALSE(load(empty, "empty.jpg", Bytes()));
 }
 
+TEST(JPEGReader, HugeFrameFromAFewBytesFailsBeforeAllocating) {
+    Pixels source = photoPixels(16, 16, 3);
+    Bytes file = encodeJPEG(source.data(), 16, 16, 3, 90);
+    for (size_t i = 0; i + 8 < file.size(); i++) {
+        if (file.data[i] == 0xFF && file.data[i + 1] == 0xC0) {
+            file.data[i + 5] = file.data[i + 7] = 0xFD;  // 65000 x 65000
+            file.data[i + 6] = file.data[i + 8] = 0xE8;
+            break;
+        }
+    }
+    Image image;
+    EXPECT_FALSE(load(image, "huge.jpg", file));
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_NE(strstr(imageLastError(), "65000 x 65000"), nullptr) << imageLastError();
+}
+
 TEST(JPEGReader, DataEndingEarlyIsAWarningAndStillLoads) {
     Pixels source = photoPixels(64, 64, 3);
     Bytes good = encodeJPEG(source.data(), 64, 64, 3, 90);
