@@ -7,7 +7,7 @@
 //   includes       the include handler behind the front end's includer
 //   declarations   resources in declaration order, for register assignment
 //   front end      glslang settings, parse, link, SPIR-V
-//   worker         running a compile on a thread with a large stack
+//   worker         running a compile in a child process, on a large stack
 //   entry point    D3DX10CompileFromMemory
 
 #include "gpu/shader_compiler.h"
@@ -21,10 +21,19 @@
 #include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -382,35 +391,221 @@ void compileWithFrontEnd(const CompileRequest& request, CompileResult& result) {
 
 // ---- worker -----------------------------------------------------------------
 
+// The front end has faults of its own: some malformed sources crash it, and
+// macros can expand without bound. Each compile therefore runs in a child
+// process with limits on processor time and memory, forked from a thread with
+// a large stack; the parent reads the result from a pipe and turns a crash, a
+// limit or a silence into an error message. Nothing the source does can take
+// the calling process down or keep it waiting for long.
+const int CHILD_CPU_SECONDS = 10;
+const int CHILD_WALL_SECONDS = 60;
+const size_t CHILD_MEMORY_BYTES = size_t(1) << 30;  // resident; the watchdog ends the child beyond it
+const int CHILD_OUT_OF_MEMORY = 3;                  // the child's exit status when the watchdog ends it
+#if defined(__SANITIZE_ADDRESS__)
+#define SHADER_COMPILER_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SHADER_COMPILER_UNDER_ASAN 1
+#endif
+#endif
+
+// Ends the child when its resident memory passes the limit. An address-space
+// limit does the same sooner where it can be used (not under the address
+// sanitizer, which reserves terabytes up front).
+void* memoryWatchdog(void*) {
+    const long page = sysconf(_SC_PAGESIZE);
+    for (;;) {
+        usleep(20000);
+        FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm) continue;
+        long total = 0, resident = 0;
+        bool read = std::fscanf(statm, "%ld %ld", &total, &resident) == 2;
+        std::fclose(statm);
+        if (read && size_t(resident) * size_t(page) > CHILD_MEMORY_BYTES) _exit(CHILD_OUT_OF_MEMORY);
+    }
+    return nullptr;
+}
+
+void compileCatching(const CompileRequest& request, CompileResult& result) {
+    try {
+        compileWithFrontEnd(request, result);
+        return;
+    } catch (const std::bad_alloc&) {
+        result.hr = E_OUTOFMEMORY;
+        result.messages = errorLine(request.fileName, 0, "out of memory");
+    } catch (const std::exception& e) {
+        result.hr = E_FAIL;
+        result.messages = errorLine(request.fileName, 0, std::string("internal compiler error: ") + e.what());
+    } catch (...) {
+        result.hr = E_FAIL;
+        result.messages = errorLine(request.fileName, 0, "internal compiler error");
+    }
+    result.code.clear();
+}
+
+// Result on the pipe: hr, code size, code, message size, messages (32-bit
+// little-endian sizes).
+void appendU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; i++) out += char((v >> (8 * i)) & 0xFF);
+}
+
+bool readU32(const std::string& in, size_t& at, uint32_t& v) {
+    if (in.size() - at < 4) return false;
+    v = 0;
+    for (int i = 0; i < 4; i++) v |= uint32_t((unsigned char)in[at + i]) << (8 * i);
+    at += 4;
+    return true;
+}
+
+bool decodeResult(const std::string& bytes, CompileResult& result) {
+    size_t at = 0;
+    uint32_t hr, codeSize, messageSize;
+    if (!readU32(bytes, at, hr) || !readU32(bytes, at, codeSize) || bytes.size() - at < codeSize) return false;
+    result.code.assign(bytes.begin() + long(at), bytes.begin() + long(at + codeSize));
+    at += codeSize;
+    if (!readU32(bytes, at, messageSize) || bytes.size() - at != messageSize) return false;
+    result.messages = bytes.substr(at);
+    result.hr = HRESULT(hr);
+    return true;
+}
+
+[[noreturn]] void childMain(const CompileRequest& request, int out) {
+    // Die of a fault at once, without the parent's handlers.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, SIG_DFL);
+    struct rlimit cpu = {rlim_t(CHILD_CPU_SECONDS), rlim_t(CHILD_CPU_SECONDS + 1)};
+    setrlimit(RLIMIT_CPU, &cpu);
+#ifndef SHADER_COMPILER_UNDER_ASAN
+    // Room for the worker's stack reservation and the libraries besides the limit.
+    struct rlimit memory = {rlim_t(CHILD_MEMORY_BYTES + WORKER_STACK_BYTES + (size_t(512) << 20)),
+                            rlim_t(CHILD_MEMORY_BYTES + WORKER_STACK_BYTES + (size_t(512) << 20))};
+    setrlimit(RLIMIT_AS, &memory);
+#endif
+    pthread_t watchdog;
+    if (pthread_create(&watchdog, nullptr, memoryWatchdog, nullptr) == 0) pthread_detach(watchdog);
+    CompileResult result;
+    compileCatching(request, result);
+    std::string bytes;
+    appendU32(bytes, uint32_t(result.hr));
+    appendU32(bytes, uint32_t(result.code.size()));
+    bytes.append(result.code.begin(), result.code.end());
+    appendU32(bytes, uint32_t(result.messages.size()));
+    bytes += result.messages;
+    for (size_t at = 0; at < bytes.size();) {
+        ssize_t n = write(out, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) _exit(2);
+        at += size_t(n);
+    }
+    _exit(0);
+}
+
+std::string childFailure(const std::string& fileName, int status, bool timedOut) {
+    if (timedOut) return errorLine(fileName, 0, "the compiler gave no answer within " + std::to_string(CHILD_WALL_SECONDS) + " s; stopped");
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+        return errorLine(fileName, 0, "compiling took more than " + std::to_string(CHILD_CPU_SECONDS) +
+                                          " s of processor time (a macro that expands without bound?); stopped");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == CHILD_OUT_OF_MEMORY)
+        return errorLine(fileName, 0, "compiling needed more than " + std::to_string(CHILD_MEMORY_BYTES >> 20) +
+                                          " MiB of memory (a macro that expands without bound?); stopped");
+    if (WIFSIGNALED(status))
+        return errorLine(fileName, 0, "the compiler failed on this source (signal " + std::to_string(WTERMSIG(status)) +
+                                          "); check the syntax near the last edit");
+    return errorLine(fileName, 0, "the compiler failed on this source (exit status " +
+                                      std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+}
+
+void compileInChild(const CompileRequest& request, CompileResult& result) {
+    result.hr = E_FAIL;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        result.messages = errorLine(request.fileName, 0, "cannot start the compiler process");
+        return;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        childMain(request, fds[1]);
+    }
+    close(fds[1]);
+    if (child < 0) {
+        close(fds[0]);
+        result.messages = errorLine(request.fileName, 0, "cannot start the compiler process");
+        return;
+    }
+    std::string bytes;
+    bool timedOut = false;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long elapsedMs = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        long leftMs = CHILD_WALL_SECONDS * 1000L - elapsedMs;
+        if (leftMs <= 0) {
+            timedOut = true;
+            kill(child, SIGKILL);
+            break;
+        }
+        struct pollfd p = {fds[0], POLLIN, 0};
+        int ready = poll(&p, 1, int(leftMs));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
+        char buffer[65536];
+        ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decodeResult(bytes, result)) {
+        result.hr = E_FAIL;
+        result.code.clear();
+        result.messages = childFailure(request.fileName, status, timedOut);
+    }
+}
+
 struct WorkerJob {
     const CompileRequest* request;
     CompileResult* result;
 };
 
+// An include handler is the caller's code and expects its calls in this
+// process, so a compile with one stays here, without the child's guard.
 void* runWorker(void* argument) {
     WorkerJob* job = static_cast<WorkerJob*>(argument);
-    try {
-        compileWithFrontEnd(*job->request, *job->result);
-    } catch (const std::bad_alloc&) {
-        job->result->hr = E_OUTOFMEMORY;
-        job->result->code.clear();
-        job->result->messages = errorLine(job->request->fileName, 0, "out of memory");
-    } catch (const std::exception& e) {
-        job->result->hr = E_FAIL;
-        job->result->code.clear();
-        job->result->messages = errorLine(job->request->fileName, 0, std::string("internal compiler error: ") + e.what());
-    } catch (...) {
-        job->result->hr = E_FAIL;
-        job->result->code.clear();
-        job->result->messages = errorLine(job->request->fileName, 0, "internal compiler error");
-    }
+    if (job->request->include)
+        compileCatching(*job->request, *job->result);
+    else
+        compileInChild(*job->request, *job->result);
     return nullptr;
 }
 
-// One compile at a time: the front end keeps process-wide symbol tables.
+// The front end builds its tables of built-in functions once per stage and
+// keeps them for the process. Building them here, before the first child,
+// lets every child inherit them instead of building them again.
+void warmUpFrontEnd() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (EShLanguage language : {EShLangVertex, EShLangGeometry, EShLangFragment}) {
+            CompileRequest request;
+            request.source = "float4 main() : SV_Target { return 0; }";
+            request.fileName = "warm-up";
+            request.entryPoint = "main";
+            request.language = language;
+            CompileResult ignored;
+            compileCatching(request, ignored);
+        }
+    });
+}
+
+// One compile at a time: the front end keeps process-wide tables.
 void compileOnWorker(const CompileRequest& request, CompileResult& result) {
     static std::mutex serial;
     std::lock_guard<std::mutex> lock(serial);
+    warmUpFrontEnd();
     WorkerJob job{&request, &result};
     pthread_attr_t attributes;
     pthread_t thread;

@@ -22,6 +22,14 @@
 // Macros, when given, are defined before the first line of the source. An
 // #include is resolved through the include handler; without one it is an
 // error. The thread pump must be null. Nothing here throws.
+//
+// Bad input: any text (empty, binary, longer than SHADER_SOURCE_LIMIT, an
+// undeclared entry point) gives an error blob. Each compile runs in a child
+// process with limits on processor time and memory, so a source that crashes
+// the HLSL front end or expands macros without bound also ends in an error
+// blob; a compile with an include handler runs in this process instead, so
+// that the handler's calls happen where its owner sees them. One compile runs
+// at a time; calls from several threads wait for each other.
 
 #include "gpu/blob.h"
 

@@ -11,13 +11,13 @@ namespace {
 
 // What an index or name that does not exist returns: callers may chain
 // GetConstantBufferByIndex(i)->GetDesc(...) without a null check.
-class MissingVariable : public ID3D10ShaderReflectionVariable {
+class MissingVariable final : public ID3D10ShaderReflectionVariable {
 public:
     HRESULT GetDesc(D3D10_SHADER_VARIABLE_DESC*) override { return E_FAIL; }
 };
 MissingVariable missingVariable;
 
-class MissingConstantBuffer : public ID3D10ShaderReflectionConstantBuffer {
+class MissingConstantBuffer final : public ID3D10ShaderReflectionConstantBuffer {
 public:
     HRESULT GetDesc(D3D10_SHADER_BUFFER_DESC*) override { return E_FAIL; }
     ID3D10ShaderReflectionVariable* GetVariableByIndex(UINT) override { return &missingVariable; }
@@ -25,7 +25,7 @@ public:
 };
 MissingConstantBuffer missingConstantBuffer;
 
-class Variable : public ID3D10ShaderReflectionVariable {
+class Variable final : public ID3D10ShaderReflectionVariable {
 public:
     explicit Variable(const ShaderVariableInfo& v) : info(v) {}
     HRESULT GetDesc(D3D10_SHADER_VARIABLE_DESC* desc) override {
@@ -38,7 +38,7 @@ private:
     const ShaderVariableInfo& info;
 };
 
-class ConstantBuffer : public ID3D10ShaderReflectionConstantBuffer {
+class ConstantBuffer final : public ID3D10ShaderReflectionConstantBuffer {
 public:
     explicit ConstantBuffer(const ShaderConstantBufferInfo& cb) : info(cb) {
         variables.reserve(cb.variables.size());
@@ -69,7 +69,7 @@ UINT versionToken(ShaderStage stage) {
     return type << 16 | 0x41;
 }
 
-class ShaderReflection : public ID3D10ShaderReflection {
+class ShaderReflection final : public ID3D10ShaderReflection {
 public:
     explicit ShaderReflection(ShaderCode&& parsed) : code(std::move(parsed)) {
         buffers.reserve(code.constantBuffers.size());

@@ -525,6 +525,34 @@ TEST(Compiler, LongExpressionsDoNotExhaustTheStack) {
     EXPECT_EQ(compileSource(PIXEL_SHADER, "ps_4_1").hr, S_OK);
 }
 
+// Sources on which the HLSL front end itself fails, and a macro that
+// doubles forty times: each ends in an error blob, and the next compile works.
+TEST(Compiler, FrontEndFailuresAndRunawayMacrosEndInAnErrorBlob) {
+    std::string bomb = "#define A0 +1\n";
+    for (int i = 1; i <= 40; i++)
+        bomb += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" + std::to_string(i - 1) + "\n";
+    bomb += "float4 main() : SV_Target { return 1 A40; }\n";
+    struct Case {
+        const char* label;
+        std::string source;
+        const char* profile;
+        const char* expectedText;
+    } cases[] = {
+        {"malformed parameter array", "struct V { float4 p : SV_Position; };\n"
+                                      "[maxvertexcount(3)] void main(triangle V i[3riafgleStream<V> s) {}\n",
+         "gs_4_1", "failed on this source"},
+        {"macro expanding without bound", bomb, "ps_4_1", "stopped"},
+    };
+    for (const Case& c : cases) {
+        Compiled result = compileSource(c.source, c.profile, 0x808, "bad.shd");
+        EXPECT_TRUE(FAILED(result.hr)) << c.label;
+        EXPECT_FALSE(result.hasCode) << c.label;
+        EXPECT_NE(result.messages.find(c.expectedText), std::string::npos) << c.label << ":\n" << result.messages;
+        EXPECT_EQ(result.messages.compare(0, 9, "bad.shd: "), 0) << result.messages;
+    }
+    EXPECT_EQ(compileSource(PIXEL_SHADER, "ps_4_1").hr, S_OK);
+}
+
 // ---- macros and includes ----------------------------------------------------
 
 TEST(Compiler, MacrosAreDefinedBeforeTheSource) {
