@@ -48,6 +48,11 @@ public:
                                     format, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED};
                 list.push_back(d);
             }
+            // A display that lists no modes (a virtual one) still has the one it shows.
+            SDL_DisplayMode current;
+            if (list.empty() && SDL_GetDesktopDisplayMode(displayIndex, &current) == 0 && current.w > 0 && current.h > 0)
+                list.push_back({UINT(current.w), UINT(current.h), {UINT(current.refresh_rate > 0 ? current.refresh_rate : 0), 1},
+                                format, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED});
         }
         auto key = [](const DXGI_MODE_DESC& m) {
             return std::make_tuple(m.Width, m.Height, m.RefreshRate.Numerator);

@@ -12,11 +12,14 @@ namespace {
 
 const GLbitfield stageBits[3] = {GL_VERTEX_SHADER_BIT, GL_GEOMETRY_SHADER_BIT, GL_FRAGMENT_SHADER_BIT};
 
-// With the upper-left clip origin the window-space y axis runs downwards, so
-// OpenGL's orientation test sees every polygon mirrored: a triangle that is
-// clockwise on screen (Direct3D's front) is counter-clockwise to OpenGL.
-const GLenum clockwiseFront = GL_CCW;
-const GLenum counterClockwiseFront = GL_CW;
+// With the upper-left clip origin, OpenGL's orientation is that of the
+// triangle as it appears in the target (row 0 at the top), so Direct3D's
+// clockwise fronts are OpenGL's GL_CW (checked by the culling tests).
+const GLenum clockwiseFront = GL_CW;
+const GLenum counterClockwiseFront = GL_CCW;
+
+// GL_POINTS is 0, so an undefined topology needs another value.
+const GLenum noTopology = GL_INVALID_ENUM;
 
 GLenum glTopology(UINT topology) {
     switch (topology) {
@@ -29,7 +32,7 @@ GLenum glTopology(UINT topology) {
     case D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ: return GL_LINE_STRIP_ADJACENCY;
     case D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ: return GL_TRIANGLES_ADJACENCY;
     case D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ: return GL_TRIANGLE_STRIP_ADJACENCY;
-    default: return 0;
+    default: return noTopology;
     }
 }
 
@@ -857,14 +860,14 @@ bool GLDevice::applyState() {
 
 void GLDevice::Draw(UINT vertexCount, UINT startVertex) {
     const GLenum mode = glTopology(pipeline.topology);
-    if (!applyState() || !mode || vertexCount == 0) return;
+    if (!applyState() || mode == noTopology || vertexCount == 0) return;
     glDrawArrays(mode, GLint(startVertex), GLsizei(vertexCount));
     debugCheckGL("Draw");
 }
 
 void GLDevice::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
     const GLenum mode = glTopology(pipeline.topology);
-    if (!applyState() || !mode || indexCount == 0 || !pipeline.indexBuffer) return;
+    if (!applyState() || mode == noTopology || indexCount == 0 || !pipeline.indexBuffer) return;
     GLenum type;
     UINT size;
     if (pipeline.indexFormat == DXGI_FORMAT_R16_UINT)

@@ -4,6 +4,9 @@
 
 namespace {
 
+// GL_ZERO is 0, so refusals use a value no mapping produces.
+constexpr GLenum invalidGL = GL_INVALID_ENUM;
+
 bool validFilter(UINT filter) {
     switch (filter & ~0x80u) {
     case 0x00: case 0x01: case 0x04: case 0x05: case 0x10: case 0x11: case 0x14: case 0x15: case 0x55:
@@ -24,27 +27,27 @@ GLenum glAddress(UINT mode) {
     }
 }
 
-// 0 for values that are not blend factors; alpha factors may not name colours.
+// invalidGL for values that are not blend factors; alpha factors may not name colours.
 GLenum glBlendFactor(UINT factor, bool alpha) {
     switch (factor) {
     case D3D10_BLEND_ZERO: return GL_ZERO;
     case D3D10_BLEND_ONE: return GL_ONE;
-    case D3D10_BLEND_SRC_COLOR: return alpha ? 0 : GL_SRC_COLOR;
-    case D3D10_BLEND_INV_SRC_COLOR: return alpha ? 0 : GL_ONE_MINUS_SRC_COLOR;
+    case D3D10_BLEND_SRC_COLOR: return alpha ? invalidGL : GL_SRC_COLOR;
+    case D3D10_BLEND_INV_SRC_COLOR: return alpha ? invalidGL : GL_ONE_MINUS_SRC_COLOR;
     case D3D10_BLEND_SRC_ALPHA: return GL_SRC_ALPHA;
     case D3D10_BLEND_INV_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
     case D3D10_BLEND_DEST_ALPHA: return GL_DST_ALPHA;
     case D3D10_BLEND_INV_DEST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3D10_BLEND_DEST_COLOR: return alpha ? 0 : GL_DST_COLOR;
-    case D3D10_BLEND_INV_DEST_COLOR: return alpha ? 0 : GL_ONE_MINUS_DST_COLOR;
+    case D3D10_BLEND_DEST_COLOR: return alpha ? invalidGL : GL_DST_COLOR;
+    case D3D10_BLEND_INV_DEST_COLOR: return alpha ? invalidGL : GL_ONE_MINUS_DST_COLOR;
     case D3D10_BLEND_SRC_ALPHA_SAT: return GL_SRC_ALPHA_SATURATE;
     case D3D10_BLEND_BLEND_FACTOR: return GL_CONSTANT_COLOR;
     case D3D10_BLEND_INV_BLEND_FACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
-    case D3D10_BLEND_SRC1_COLOR: return alpha ? 0 : GL_SRC1_COLOR;
-    case D3D10_BLEND_INV_SRC1_COLOR: return alpha ? 0 : GL_ONE_MINUS_SRC1_COLOR;
+    case D3D10_BLEND_SRC1_COLOR: return alpha ? invalidGL : GL_SRC1_COLOR;
+    case D3D10_BLEND_INV_SRC1_COLOR: return alpha ? invalidGL : GL_ONE_MINUS_SRC1_COLOR;
     case D3D10_BLEND_SRC1_ALPHA: return GL_SRC1_ALPHA;
     case D3D10_BLEND_INV_SRC1_ALPHA: return GL_ONE_MINUS_SRC1_ALPHA;
-    default: return 0;
+    default: return invalidGL;
     }
 }
 
@@ -55,7 +58,7 @@ GLenum glBlendOp(UINT op) {
     case D3D10_BLEND_OP_REV_SUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
     case D3D10_BLEND_OP_MIN: return GL_MIN;
     case D3D10_BLEND_OP_MAX: return GL_MAX;
-    default: return 0;
+    default: return invalidGL;
     }
 }
 
@@ -69,7 +72,7 @@ GLenum glStencilOp(UINT op) {
     case D3D10_STENCIL_OP_INVERT: return GL_INVERT;
     case D3D10_STENCIL_OP_INCR: return GL_INCR_WRAP;
     case D3D10_STENCIL_OP_DECR: return GL_DECR_WRAP;
-    default: return 0;
+    default: return invalidGL;
     }
 }
 
@@ -78,7 +81,7 @@ bool stencilFace(const D3D10_DEPTH_STENCILOP_DESC& d, StencilFaceValues& out) {
     out.depthFail = glStencilOp(d.StencilDepthFailOp);
     out.pass = glStencilOp(d.StencilPassOp);
     out.func = glComparison(d.StencilFunc);
-    return out.fail && out.depthFail && out.pass && out.func;
+    return out.fail != invalidGL && out.depthFail != invalidGL && out.pass != invalidGL && out.func;
 }
 
 }  // namespace
@@ -178,7 +181,8 @@ HRESULT createGLBlendState(GLDevice* device, const D3D10_BLEND_DESC* desc, ID3D1
     v.srcAlpha = glBlendFactor(desc->SrcBlendAlpha, true);
     v.dstAlpha = glBlendFactor(desc->DestBlendAlpha, true);
     v.opAlpha = glBlendOp(desc->BlendOpAlpha);
-    if (!v.srcColor || !v.dstColor || !v.opColor || !v.srcAlpha || !v.dstAlpha || !v.opAlpha) return E_INVALIDARG;
+    for (GLenum value : {v.srcColor, v.dstColor, v.opColor, v.srcAlpha, v.dstAlpha, v.opAlpha})
+        if (value == invalidGL) return E_INVALIDARG;
     for (int i = 0; i < 8; ++i) {
         if (desc->RenderTargetWriteMask[i] > 15) return E_INVALIDARG;
         v.enable[i] = desc->BlendEnable[i] != 0;
