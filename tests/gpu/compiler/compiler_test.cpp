@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -382,13 +381,29 @@ TEST(Compiler, SemanticsSharingAnInterpolatorAreRefused) {
 
 // Every message line reads "file(line[,column]): error: text" or, for faults
 // of the stage as a whole, "file: error: text".
+bool hasMessageForm(const std::string& line) {
+    size_t severity = line.find(": error: ");
+    if (severity == std::string::npos) severity = line.find(": warning: ");
+    if (severity == std::string::npos || severity == 0 || line.size() < severity + 10) return false;
+    std::string where = line.substr(0, severity);
+    size_t open = where.find('(');
+    if (open == std::string::npos) return where.find(')') == std::string::npos;
+    if (open == 0 || where.back() != ')') return false;
+    std::string numbers = where.substr(open + 1, where.size() - open - 2);
+    size_t comma = numbers.find(',');
+    auto digits = [](const std::string& d) {
+        return !d.empty() && d.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return comma == std::string::npos ? digits(numbers)
+                                      : digits(numbers.substr(0, comma)) && digits(numbers.substr(comma + 1));
+}
+
 void expectMessageForm(const std::string& messages) {
-    static const std::regex form(R"(^[^()]+(\(\d+(,\d+)?\))?: (error|warning): .+$)");
     std::istringstream lines(messages);
     std::string line;
     int count = 0;
     while (std::getline(lines, line)) {
-        EXPECT_TRUE(std::regex_match(line, form)) << line;
+        EXPECT_TRUE(hasMessageForm(line)) << line;
         count++;
     }
     EXPECT_GT(count, 0);
