@@ -77,7 +77,9 @@ bool Image::unpackImage() {
     case FORMAT_RGB565: newFormat = FORMAT_RGB8; break;
     case FORMAT_RGBA4: newFormat = FORMAT_RGBA8; break;
     case FORMAT_RGB10A2: newFormat = FORMAT_RGBA16; break;
-    default: return false;
+    default:
+        setImageError(nullptr, "format %d has nothing to unpack", int(format));
+        return false;
     }
     if (!pixels) return false;
     unsigned char *block = allocateFor(*this, newFormat);
@@ -129,7 +131,10 @@ bool Image::unpackImage() {
 
 bool Image::convert(FORMAT newFormat) {
     bool fromRGBE = format == FORMAT_RGBE8 && newFormat == FORMAT_RGBA32F;
-    if (!fromRGBE && (!isConvertible(format) || !(isConvertible(newFormat) || newFormat == FORMAT_RGB9E5))) return false;
+    if (!fromRGBE && (!isConvertible(format) || !(isConvertible(newFormat) || newFormat == FORMAT_RGB9E5))) {
+        setImageError(nullptr, "cannot convert format %d to %d", int(format), int(newFormat));
+        return false;
+    }
     if (newFormat == format) return true;
     if (!pixels) return false;
     unsigned char *block = allocateFor(*this, newFormat);
