@@ -65,10 +65,12 @@ enum ShaderComponentType : uint32_t {
 struct ShaderSignatureElement {
     std::string semanticName;  // upper case, index split off: "TEXCOORD" for TEXCOORD1
     uint32_t semanticIndex;    // 1 for TEXCOORD1, 0 when the name has no digits
-    uint32_t systemValue;      // 0 for user semantics; non-zero for SV_ semantics (SV_Position, SV_VertexID, ...)
+    uint32_t systemValue;      // 0 for user semantics; non-zero for SV_ semantics (SV_Position, SV_VertexID, ...),
+                               // the D3D10_NAME values of gpu/shader_reflection.h
     uint32_t componentType;    // ShaderComponentType
     uint32_t componentCount;   // 1 to 4
     uint32_t location;         // GLSL location the element is fed from / written to; unused for system values
+                               // except SV_Target n, which is output location n
 };
 
 // Reflection of one constant-buffer variable (HLSL packing offsets).

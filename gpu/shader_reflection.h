@@ -11,8 +11,17 @@
 //   }
 // Constant buffers come in bind-point order (b0 first); "$Globals" holds the
 // global variables. Bound resources come as samplers, textures, then
-// constant buffers, each class by bind point. Offsets and sizes follow HLSL
-// packing.
+// constant buffers, each class by bind point; only resources the stage uses
+// are listed.
+//
+// Offsets are where the generated code reads each variable, and follow HLSL
+// packing: a vector never crosses a 16-byte register, arrays, matrices and
+// structures start a register and give each element its own, and sizes leave
+// out the padding after the last element (float a[4]: 52 bytes). Two
+// placements differ from the platform compiler's, because an OpenGL uniform
+// block cannot express them: a vector is aligned to its own size (a float2
+// after one float starts at 8, not 4), and a member after an array, matrix or
+// structure starts a new register instead of filling the last one.
 //
 // Errors: D3D10ReflectShader and D3D10GetInputSignatureBlob return
 // E_INVALIDARG (and a null object) for bytes that are not a code blob. An
