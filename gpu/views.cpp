@@ -301,8 +301,11 @@ HRESULT createGLRenderTargetView(GLDevice* device, ID3D10Resource* resource, con
             d.ViewDimension = s.arraySize > 1 ? D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY : D3D10_RTV_DIMENSION_TEXTURE2DMS;
         else
             d.ViewDimension = s.arraySize > 1 ? D3D10_RTV_DIMENSION_TEXTURE2DARRAY : D3D10_RTV_DIMENSION_TEXTURE2D;
-        d.Texture2DArray = {0, 0, s.arraySize};
-        d.Texture2DMSArray = {0, s.arraySize};
+        // The union's members overlap: fill only the one the dimension reads.
+        if (s.samples > 1)
+            d.Texture2DMSArray = {0, s.arraySize};
+        else
+            d.Texture2DArray = {0, 0, s.arraySize};
     }
     OutputSlice slice = {};
     switch (d.ViewDimension) {
@@ -346,8 +349,11 @@ HRESULT createGLDepthStencilView(GLDevice* device, ID3D10Resource* resource, con
             d.ViewDimension = s.arraySize > 1 ? D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY : D3D10_DSV_DIMENSION_TEXTURE2DMS;
         else
             d.ViewDimension = s.arraySize > 1 ? D3D10_DSV_DIMENSION_TEXTURE2DARRAY : D3D10_DSV_DIMENSION_TEXTURE2D;
-        d.Texture2DArray = {0, 0, s.arraySize};
-        d.Texture2DMSArray = {0, s.arraySize};
+        // The union's members overlap: fill only the one the dimension reads.
+        if (s.samples > 1)
+            d.Texture2DMSArray = {0, s.arraySize};
+        else
+            d.Texture2DArray = {0, 0, s.arraySize};
     }
     // A depth view names the depth format itself.
     if (d.Format != texture->storage->format) return E_INVALIDARG;

@@ -480,3 +480,132 @@ TEST_F(DeviceTest, EventQueryCompletes) {
     EXPECT_EQ(hr, S_OK);
     EXPECT_EQ(done, TRUE);
 }
+
+TEST_F(TextureReadTest, SamplerStatesFilterAddressAndLevelRange) {
+    // Two levels: level 0 is red/green by column, level 1 is blue.
+    const uint32_t level0[4] = {0xff0000ffu, 0xff00ff00u, 0xff0000ffu, 0xff00ff00u};  // 2 x 2: red, green / red, green
+    const uint32_t level1[1] = {0xffff0000u};
+    D3D10_TEXTURE2D_DESC d = {2, 2, 2, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE,
+                              D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_SUBRESOURCE_DATA init[2] = {{level0, 8, 0}, {level1, 4, 0}};
+    ID3D10Texture2D* t = nullptr;
+    ASSERT_EQ(device->CreateTexture2D(&d, init, &t), S_OK);
+    owned.push_back(t);
+    ID3D10ShaderResourceView* view = shaderView(t);
+    struct Case {
+        const char* what;
+        UINT filter, address;
+        float maxLOD;
+        const char* expression;
+        float expected[3];
+    } cases[] = {
+        {"point, wrap: u = 1.25 is column 0", D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_WRAP, D3D10_FLOAT32_MAX,
+         "t.SampleLevel(s, float2(1.25, 0.25), 0)", {1, 0, 0}},
+        {"point, clamp: u = 1.25 is column 1", D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, D3D10_FLOAT32_MAX,
+         "t.SampleLevel(s, float2(1.25, 0.25), 0)", {0, 1, 0}},
+        {"linear between the columns", D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, D3D10_FLOAT32_MAX,
+         "t.SampleLevel(s, float2(0.5, 0.25), 0)", {0.5f, 0.5f, 0}},
+        {"level 1 reachable", D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, D3D10_FLOAT32_MAX,
+         "t.SampleLevel(s, float2(0.5, 0.5), 1)", {0, 0, 1}},
+        {"MaxLOD 0 keeps the top level", D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, 0,
+         "t.SampleLevel(s, float2(0.25, 0.25), 1)", {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        D3D10_SAMPLER_DESC sd = defaultSamplerDesc();
+        sd.Filter = c.filter;
+        sd.AddressU = sd.AddressV = sd.AddressW = c.address;
+        sd.MinLOD = 0;
+        sd.MaxLOD = c.maxLOD;
+        ID3D10SamplerState* sampler = nullptr;
+        ASSERT_EQ(device->CreateSamplerState(&sd, &sampler), S_OK) << c.what;
+        owned.push_back(sampler);
+        Image image = readThroughShader(view, "Texture2D t : register(t0); SamplerState s : register(s0);", c.expression,
+                                        1, 1, sampler);
+        expectPixel(image, 0, 0, c.expected[0], c.expected[1], c.expected[2], 1, 2e-2f, c.what);
+    }
+    // A null sampler slot samples with the default state (linear, clamped).
+    ID3D10SamplerState* none = nullptr;
+    device->PSSetSamplers(0, 1, &none);
+    Image image = readThroughShader(view, "Texture2D t : register(t0); SamplerState s : register(s0);",
+                                    "t.SampleLevel(s, float2(1.25, 0.25), 0)", 1, 1);
+    expectPixel(image, 0, 0, 0, 1, 0, 1, 2e-2f, "default sampler clamps");
+}
+
+TEST_F(TextureReadTest, ComparisonSamplerOnADepthTexture) {
+    D3D10_TEXTURE2D_DESC dd = {4, 4, 1, 1, DXGI_FORMAT_R32_TYPELESS, {1, 0}, D3D10_USAGE_DEFAULT,
+                               D3D10_BIND_DEPTH_STENCIL | D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    ID3D10Texture2D* depth = nullptr;
+    ASSERT_EQ(device->CreateTexture2D(&dd, nullptr, &depth), S_OK);
+    owned.push_back(depth);
+    D3D10_DEPTH_STENCIL_VIEW_DESC dv = {};
+    dv.Format = DXGI_FORMAT_D32_FLOAT;
+    dv.ViewDimension = D3D10_DSV_DIMENSION_TEXTURE2D;
+    ID3D10DepthStencilView* dsv = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilView(depth, &dv, &dsv), S_OK);
+    owned.push_back(dsv);
+    device->ClearDepthStencilView(dsv, D3D10_CLEAR_DEPTH, 0.5f, 0);
+    D3D10_SHADER_RESOURCE_VIEW_DESC1 sv = {};
+    sv.Format = DXGI_FORMAT_R32_FLOAT;
+    sv.ViewDimension = D3D10_1_SRV_DIMENSION_TEXTURE2D;
+    sv.Texture2D = {0, 1};
+    ID3D10ShaderResourceView* view = shaderView(depth, &sv);
+    D3D10_SAMPLER_DESC sd = defaultSamplerDesc();
+    sd.Filter = D3D10_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT;
+    sd.ComparisonFunc = D3D10_COMPARISON_LESS_EQUAL;
+    ID3D10SamplerState* sampler = nullptr;
+    ASSERT_EQ(device->CreateSamplerState(&sd, &sampler), S_OK);
+    owned.push_back(sampler);
+    Image image = readThroughShader(
+        view, "Texture2D t : register(t0); SamplerComparisonState s : register(s0);",
+        "float4(t.SampleCmpLevelZero(s, float2(0.5, 0.5), 0.25), t.SampleCmpLevelZero(s, float2(0.5, 0.5), 0.75), 0, 1)",
+        1, 1, sampler);
+    expectPixel(image, 0, 0, 1, 0, 0, 1, 1e-3f, "0.25 <= 0.5 passes, 0.75 does not");
+}
+
+TEST_F(DeviceTest, MultipleTargetsSlicesAndPerTargetWriteMasks) {
+    // Two targets: the second an array of 2 whose slice 1 is drawn into.
+    ID3D10Texture2D* first = texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_RENDER_TARGET);
+    D3D10_TEXTURE2D_DESC a = {4, 4, 1, 2, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
+    ID3D10Texture2D* array = nullptr;
+    ASSERT_EQ(device->CreateTexture2D(&a, nullptr, &array), S_OK);
+    owned.push_back(array);
+    D3D10_RENDER_TARGET_VIEW_DESC sliceDesc = {};
+    sliceDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    sliceDesc.ViewDimension = D3D10_RTV_DIMENSION_TEXTURE2DARRAY;
+    sliceDesc.Texture2DArray = {0, 1, 1};
+    ID3D10RenderTargetView* slice = nullptr;
+    ASSERT_EQ(device->CreateRenderTargetView(array, &sliceDesc, &slice), S_OK);
+    owned.push_back(slice);
+    ID3D10RenderTargetView* whole = targetView(array);
+    const FLOAT grey[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    device->ClearRenderTargetView(whole, grey);  // both slices
+    ID3D10RenderTargetView* targets[2] = {targetView(first), slice};
+    device->OMSetRenderTargets(2, targets, nullptr);
+    D3D10_VIEWPORT vp = {0, 0, 4, 4, 0, 1};
+    device->RSSetViewports(1, &vp);
+    ID3D10PixelShader* ps = pixelShader(
+        "struct Out { float4 a : SV_Target0; float4 b : SV_Target1; };\n"
+        "Out main() { Out o; o.a = float4(1, 0, 0, 1); o.b = float4(0, 1, 0, 1); return o; }");
+    drawFullTarget(ps);
+    EXPECT_EQ(readBack(first).rgba(1, 1), 0xff0000ffu);
+    EXPECT_EQ(readBack(array, 1).rgba(1, 1), 0xff00ff00u) << "slice 1 drawn";
+    EXPECT_EQ(readBack(array, 0).rgba(1, 1), 0x80808080u) << "slice 0 untouched";
+
+    // A blend state that writes target 0 only, as the renderer's do.
+    D3D10_BLEND_DESC b = {};
+    b.SrcBlend = b.SrcBlendAlpha = D3D10_BLEND_ONE;
+    b.DestBlend = b.DestBlendAlpha = D3D10_BLEND_ZERO;
+    b.BlendOp = b.BlendOpAlpha = D3D10_BLEND_OP_ADD;
+    b.RenderTargetWriteMask[0] = 0xf;
+    Ref<ID3D10BlendState> firstOnly;
+    ASSERT_EQ(device->CreateBlendState(&b, firstOnly.out()), S_OK);
+    device->ClearRenderTargetView(whole, grey);
+    device->OMSetBlendState(firstOnly, nullptr, 0xffffffffu);
+    drawFullTarget(ps);
+    EXPECT_EQ(readBack(array, 1).rgba(1, 1), 0x80808080u) << "target 1 masked";
+    // Binding one target after two leaves the second unbound.
+    device->OMSetBlendState(nullptr, nullptr, 0xffffffffu);
+    device->OMSetRenderTargets(1, targets, nullptr);
+    drawFullTarget(ps);
+    EXPECT_EQ(readBack(array, 1).rgba(1, 1), 0x80808080u);
+}
