@@ -179,6 +179,66 @@ TEST_F(GlslPipeline, StagesMeetBySemanticAndMatricesAreRowMajor) {
         }
 }
 
+// The renderer writes each constant at its reflected offset; the shader must
+// read it from there. A buffer with every kind of placement: small members
+// sharing registers, a float3 moved to the next register, an array, a
+// row-major matrix, and members after both.
+TEST_F(GlslPipeline, ConstantsAreReadFromTheirReflectedOffsets) {
+    const char* declarations =
+        "float a; float2 b; float3 c; float d; float arr[3]; float e; float3x3 m; float f; float4 g;\n";
+    struct Case {
+        const char* expression;
+        float expected[4];
+    } cases[] = {
+        {"float4(a, b, d)", {1, 2, 3, 7}},
+        {"float4(c, e)", {4, 5, 6, 11}},
+        {"float4(arr[0], arr[1], arr[2], f)", {8, 9, 10, 40}},
+        {"float4(m[0][1], m[1][2], m[2][0], m[2][2])", {21, 25, 26, 28}},
+        {"g", {41, 42, 43, 44}},
+    };
+    GLuint vs = compileAndLink("float4 main(uint id : SV_VertexID) : SV_Position {\n"
+                               "    return float4(float2((id << 1) & 2, id & 2) * 2 - 1, 0, 1);\n"
+                               "}\n",
+                               "vs_4_1");
+    ASSERT_NE(vs, 0u);
+    for (const Case& c : cases) {
+        std::string source = std::string(declarations) + "float4 main() : SV_Target { return " + c.expression + "; }";
+        Compiled ps = compileSource(source, "ps_4_1");
+        ASSERT_EQ(ps.hr, S_OK) << ps.messages;
+        ASSERT_EQ(ps.code.constantBuffers.size(), 1u);
+        const ShaderConstantBufferInfo& cb = ps.code.constantBuffers[0];
+        std::vector<float> bytes(cb.size / 4, -1.0f);
+        auto put = [&](const char* name, uint32_t byteOffset, float value) {
+            for (const ShaderVariableInfo& v : cb.variables)
+                if (v.name == name) {
+                    ASSERT_LT(byteOffset, v.size) << name;
+                    bytes[(v.startOffset + byteOffset) / 4] = value;
+                }
+        };
+        put("a", 0, 1);
+        put("b", 0, 2), put("b", 4, 3);
+        put("c", 0, 4), put("c", 4, 5), put("c", 8, 6);
+        put("d", 0, 7);
+        for (int i = 0; i < 3; i++) put("arr", 16 * i, 8.0f + i);  // each element starts a register
+        put("e", 0, 11);
+        for (int row = 0; row < 3; row++)
+            for (int column = 0; column < 3; column++) put("m", 16 * row + 4 * column, 20.0f + 3 * row + column);
+        put("f", 0, 40);
+        for (int i = 0; i < 4; i++) put("g", 4 * i, 41.0f + i);
+
+        std::string log;
+        GLuint pixel = program(ps, log);
+        ASSERT_NE(pixel, 0u) << log;
+        GLuint buffer;
+        glCreateBuffers(1, &buffer);
+        glNamedBufferData(buffer, GLsizeiptr(cb.size), bytes.data(), GL_STATIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, ps.code.constantBufferBindings[0].glBinding, buffer);
+        std::array<float, 64> texels = draw(vs, pixel);
+        glDeleteBuffers(1, &buffer);
+        for (int k = 0; k < 4; k++) EXPECT_FLOAT_EQ(texels[k], c.expected[k]) << c.expression << " component " << k;
+    }
+}
+
 // With the device's clip control, the first row in memory is the one where
 // SV_Position.y is 0.5, clip-space y = +1 lands there, and depth runs 0 to 1.
 TEST_F(GlslPipeline, PixelPositionFollowsTheUpperLeftConvention) {
