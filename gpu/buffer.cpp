@@ -37,11 +37,7 @@ HRESULT GLBuffer::Map(D3D10_MAP mapType, UINT mapFlags, void** data) {
     *data = nullptr;
     if (mapped) return E_INVALIDARG;
     if (desc.Usage == D3D10_USAGE_STAGING) {
-        const bool reads = mapType == D3D10_MAP_READ || mapType == D3D10_MAP_READ_WRITE;
-        const bool writes = mapType == D3D10_MAP_WRITE || mapType == D3D10_MAP_READ_WRITE;
-        if ((!reads && !writes) || (reads && !(desc.CPUAccessFlags & D3D10_CPU_ACCESS_READ)) ||
-            (writes && !(desc.CPUAccessFlags & D3D10_CPU_ACCESS_WRITE)))
-            return E_INVALIDARG;
+        if (!stagingMapAllowed(mapType, desc.CPUAccessFlags)) return E_INVALIDARG;
         mapped = true;
         *data = staging.data();
         return S_OK;

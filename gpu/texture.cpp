@@ -300,12 +300,7 @@ HRESULT GLTexture::map(UINT subresource, D3D10_MAP mapType, void** data) {
     if (!data || subresource >= shape.subresourceCount()) return E_INVALIDARG;
     *data = nullptr;
     if (shape.usage != D3D10_USAGE_STAGING || mappedSubresource >= 0) return E_INVALIDARG;
-    const bool reads = mapType == D3D10_MAP_READ || mapType == D3D10_MAP_READ_WRITE;
-    const bool writes = mapType == D3D10_MAP_WRITE || mapType == D3D10_MAP_READ_WRITE;
-    if (!reads && !writes) return E_INVALIDARG;
-    if ((reads && !(shape.cpuAccessFlags & D3D10_CPU_ACCESS_READ)) ||
-        (writes && !(shape.cpuAccessFlags & D3D10_CPU_ACCESS_WRITE)))
-        return E_INVALIDARG;
+    if (!stagingMapAllowed(mapType, shape.cpuAccessFlags)) return E_INVALIDARG;
     mappedSubresource = int(subresource);
     *data = staging.data() + stagingOffset[subresource];
     return S_OK;

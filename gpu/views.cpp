@@ -172,39 +172,21 @@ void GLShaderResourceView::GetResource(ID3D10Resource** out) {
     *out = resource;
 }
 
-GLRenderTargetView::GLRenderTargetView(GLDevice* device, ID3D10Resource* viewed,
-                                       const D3D10_RENDER_TARGET_VIEW_DESC& description)
+template <class Interface, class Desc>
+GLOutputView<Interface, Desc>::GLOutputView(GLDevice* device, ID3D10Resource* viewed, const Desc& description)
     : GLDeviceChild(device), resource(viewed), desc(description) {
     resource->AddRef();
 }
 
-GLRenderTargetView::~GLRenderTargetView() {
+template <class Interface, class Desc>
+GLOutputView<Interface, Desc>::~GLOutputView() {
     device()->forgetView(this);
     if (ownView) glDeleteTextures(1, &ownView);
     resource->Release();
 }
 
-void GLRenderTargetView::GetResource(ID3D10Resource** out) {
-    resource->AddRef();
-    *out = resource;
-}
-
-GLDepthStencilView::GLDepthStencilView(GLDevice* device, ID3D10Resource* viewed,
-                                       const D3D10_DEPTH_STENCIL_VIEW_DESC& description)
-    : GLDeviceChild(device), resource(viewed), desc(description) {
-    resource->AddRef();
-}
-
-GLDepthStencilView::~GLDepthStencilView() {
-    device()->forgetView(this);
-    if (ownView) glDeleteTextures(1, &ownView);
-    resource->Release();
-}
-
-void GLDepthStencilView::GetResource(ID3D10Resource** out) {
-    resource->AddRef();
-    *out = resource;
-}
+template class GLOutputView<ID3D10RenderTargetView, D3D10_RENDER_TARGET_VIEW_DESC>;
+template class GLOutputView<ID3D10DepthStencilView, D3D10_DEPTH_STENCIL_VIEW_DESC>;
 
 HRESULT createGLShaderResourceView(GLDevice* device, ID3D10Resource* resource,
                                    const D3D10_SHADER_RESOURCE_VIEW_DESC1* requested, ID3D10ShaderResourceView1** out) {
@@ -286,39 +268,48 @@ HRESULT createGLShaderResourceView(GLDevice* device, ID3D10Resource* resource,
     return S_OK;
 }
 
-HRESULT createGLRenderTargetView(GLDevice* device, ID3D10Resource* resource, const D3D10_RENDER_TARGET_VIEW_DESC* requested,
-                                 ID3D10RenderTargetView** out) {
+namespace {
+
+// The view dimension numbers of the two kinds of output view.
+struct OutputDimensions {
+    UINT texture2D, texture2DArray, texture2DMS, texture2DMSArray;
+};
+
+template <class View, class Desc, class Interface>
+HRESULT createOutputView(GLDevice* device, ID3D10Resource* resource, const Desc* requested, UINT bindFlag,
+                         const OutputDimensions& dimensions, Interface** out) {
     if (out) *out = nullptr;
     GLTexture* texture = glTextureOf(resource);
-    if (!texture || !texture->name || !(texture->shape.bindFlags & D3D10_BIND_RENDER_TARGET)) return E_INVALIDARG;
+    if (!texture || !texture->name || !(texture->shape.bindFlags & bindFlag)) return E_INVALIDARG;
     const TextureShape& s = texture->shape;
-    D3D10_RENDER_TARGET_VIEW_DESC d = {};
+    const bool depth = bindFlag == D3D10_BIND_DEPTH_STENCIL;
+    Desc d = {};
     if (requested) {
         d = *requested;
     } else {
-        d.Format = s.format;
-        if (s.samples > 1)
-            d.ViewDimension = s.arraySize > 1 ? D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY : D3D10_RTV_DIMENSION_TEXTURE2DMS;
-        else
-            d.ViewDimension = s.arraySize > 1 ? D3D10_RTV_DIMENSION_TEXTURE2DARRAY : D3D10_RTV_DIMENSION_TEXTURE2D;
+        d.Format = depth ? texture->storage->format : s.format;
         // The union's members overlap: fill only the one the dimension reads.
-        if (s.samples > 1)
+        if (s.samples > 1) {
+            d.ViewDimension = s.arraySize > 1 ? dimensions.texture2DMSArray : dimensions.texture2DMS;
             d.Texture2DMSArray = {0, s.arraySize};
-        else
+        } else {
+            d.ViewDimension = s.arraySize > 1 ? dimensions.texture2DArray : dimensions.texture2D;
             d.Texture2DArray = {0, 0, s.arraySize};
+        }
     }
+    // A depth view names the depth format itself.
+    if (depth && d.Format != texture->storage->format) return E_INVALIDARG;
     OutputSlice slice = {};
-    switch (d.ViewDimension) {
-    case D3D10_RTV_DIMENSION_TEXTURE2D: slice = {false, false, d.Texture2D.MipSlice, 0, 1}; break;
-    case D3D10_RTV_DIMENSION_TEXTURE2DARRAY:
+    if (d.ViewDimension == dimensions.texture2D)
+        slice = {false, false, d.Texture2D.MipSlice, 0, 1};
+    else if (d.ViewDimension == dimensions.texture2DArray)
         slice = {false, true, d.Texture2DArray.MipSlice, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize};
-        break;
-    case D3D10_RTV_DIMENSION_TEXTURE2DMS: slice = {true, false, 0, 0, 1}; break;
-    case D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY:
+    else if (d.ViewDimension == dimensions.texture2DMS)
+        slice = {true, false, 0, 0, 1};
+    else if (d.ViewDimension == dimensions.texture2DMSArray)
         slice = {true, true, 0, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize};
-        break;
-    default: return E_INVALIDARG;
-    }
+    else
+        return E_INVALIDARG;
     GLuint ownView = 0;
     AttachmentTarget attachment;
     HRESULT hr = makeAttachment(*texture, d.Format, slice, ownView, attachment);
@@ -327,59 +318,25 @@ HRESULT createGLRenderTargetView(GLDevice* device, ID3D10Resource* resource, con
         if (ownView) glDeleteTextures(1, &ownView);
         return S_FALSE;
     }
-    auto* view = new GLRenderTargetView(device, resource, d);
+    auto* view = new View(device, resource, d);
     view->attachment = attachment;
     view->ownView = ownView;
     *out = view;
     return S_OK;
 }
 
-HRESULT createGLDepthStencilView(GLDevice* device, ID3D10Resource* resource, const D3D10_DEPTH_STENCIL_VIEW_DESC* requested,
+}  // namespace
+
+HRESULT createGLRenderTargetView(GLDevice* device, ID3D10Resource* resource, const D3D10_RENDER_TARGET_VIEW_DESC* desc,
+                                 ID3D10RenderTargetView** out) {
+    const OutputDimensions dimensions = {D3D10_RTV_DIMENSION_TEXTURE2D, D3D10_RTV_DIMENSION_TEXTURE2DARRAY,
+                                         D3D10_RTV_DIMENSION_TEXTURE2DMS, D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY};
+    return createOutputView<GLRenderTargetView>(device, resource, desc, D3D10_BIND_RENDER_TARGET, dimensions, out);
+}
+
+HRESULT createGLDepthStencilView(GLDevice* device, ID3D10Resource* resource, const D3D10_DEPTH_STENCIL_VIEW_DESC* desc,
                                  ID3D10DepthStencilView** out) {
-    if (out) *out = nullptr;
-    GLTexture* texture = glTextureOf(resource);
-    if (!texture || !texture->name || !(texture->shape.bindFlags & D3D10_BIND_DEPTH_STENCIL)) return E_INVALIDARG;
-    const TextureShape& s = texture->shape;
-    D3D10_DEPTH_STENCIL_VIEW_DESC d = {};
-    if (requested) {
-        d = *requested;
-    } else {
-        d.Format = texture->storage->format;
-        if (s.samples > 1)
-            d.ViewDimension = s.arraySize > 1 ? D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY : D3D10_DSV_DIMENSION_TEXTURE2DMS;
-        else
-            d.ViewDimension = s.arraySize > 1 ? D3D10_DSV_DIMENSION_TEXTURE2DARRAY : D3D10_DSV_DIMENSION_TEXTURE2D;
-        // The union's members overlap: fill only the one the dimension reads.
-        if (s.samples > 1)
-            d.Texture2DMSArray = {0, s.arraySize};
-        else
-            d.Texture2DArray = {0, 0, s.arraySize};
-    }
-    // A depth view names the depth format itself.
-    if (d.Format != texture->storage->format) return E_INVALIDARG;
-    OutputSlice slice = {};
-    switch (d.ViewDimension) {
-    case D3D10_DSV_DIMENSION_TEXTURE2D: slice = {false, false, d.Texture2D.MipSlice, 0, 1}; break;
-    case D3D10_DSV_DIMENSION_TEXTURE2DARRAY:
-        slice = {false, true, d.Texture2DArray.MipSlice, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize};
-        break;
-    case D3D10_DSV_DIMENSION_TEXTURE2DMS: slice = {true, false, 0, 0, 1}; break;
-    case D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY:
-        slice = {true, true, 0, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize};
-        break;
-    default: return E_INVALIDARG;
-    }
-    GLuint ownView = 0;
-    AttachmentTarget attachment;
-    HRESULT hr = makeAttachment(*texture, d.Format, slice, ownView, attachment);
-    if (FAILED(hr)) return hr;
-    if (!out) {
-        if (ownView) glDeleteTextures(1, &ownView);
-        return S_FALSE;
-    }
-    auto* view = new GLDepthStencilView(device, resource, d);
-    view->attachment = attachment;
-    view->ownView = ownView;
-    *out = view;
-    return S_OK;
+    const OutputDimensions dimensions = {D3D10_DSV_DIMENSION_TEXTURE2D, D3D10_DSV_DIMENSION_TEXTURE2DARRAY,
+                                         D3D10_DSV_DIMENSION_TEXTURE2DMS, D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY};
+    return createOutputView<GLDepthStencilView>(device, resource, desc, D3D10_BIND_DEPTH_STENCIL, dimensions, out);
 }

@@ -59,33 +59,28 @@ struct AttachmentTarget {
     const FormatInfo* format = nullptr;
 };
 
-class GLRenderTargetView final : public ID3D10RenderTargetView, public GLDeviceChild {
+// A render-target or depth-stencil view: the two differ only in their
+// description.
+template <class Interface, class Desc>
+class GLOutputView final : public Interface, public GLDeviceChild {
 public:
-    GLRenderTargetView(GLDevice* device, ID3D10Resource* resource, const D3D10_RENDER_TARGET_VIEW_DESC& desc);
-    ~GLRenderTargetView() override;
+    GLOutputView(GLDevice* device, ID3D10Resource* viewed, const Desc& description);
+    ~GLOutputView() override;
     void GetDevice(ID3D10Device** out) override { getDevice(out); }
-    void GetResource(ID3D10Resource** out) override;
-    void GetDesc(D3D10_RENDER_TARGET_VIEW_DESC* out) override { *out = desc; }
+    void GetResource(ID3D10Resource** out) override {
+        resource->AddRef();
+        *out = resource;
+    }
+    void GetDesc(Desc* out) override { *out = desc; }
 
     ID3D10Resource* const resource;
-    const D3D10_RENDER_TARGET_VIEW_DESC desc;
+    const Desc desc;
     AttachmentTarget attachment;
     GLuint ownView = 0;  // a texture view made for a format or slice range the storage lacks
 };
 
-class GLDepthStencilView final : public ID3D10DepthStencilView, public GLDeviceChild {
-public:
-    GLDepthStencilView(GLDevice* device, ID3D10Resource* resource, const D3D10_DEPTH_STENCIL_VIEW_DESC& desc);
-    ~GLDepthStencilView() override;
-    void GetDevice(ID3D10Device** out) override { getDevice(out); }
-    void GetResource(ID3D10Resource** out) override;
-    void GetDesc(D3D10_DEPTH_STENCIL_VIEW_DESC* out) override { *out = desc; }
-
-    ID3D10Resource* const resource;
-    const D3D10_DEPTH_STENCIL_VIEW_DESC desc;
-    AttachmentTarget attachment;
-    GLuint ownView = 0;
-};
+using GLRenderTargetView = GLOutputView<ID3D10RenderTargetView, D3D10_RENDER_TARGET_VIEW_DESC>;
+using GLDepthStencilView = GLOutputView<ID3D10DepthStencilView, D3D10_DEPTH_STENCIL_VIEW_DESC>;
 
 HRESULT createGLShaderResourceView(GLDevice* device, ID3D10Resource* resource,
                                    const D3D10_SHADER_RESOURCE_VIEW_DESC1* desc, ID3D10ShaderResourceView1** view);
