@@ -81,6 +81,12 @@ bool initVideo() {
         fprintf(stderr, "host: cannot start SDL video: %s\n", SDL_GetError());
         return false;
     }
+    // Every window is an OpenGL window. Loading the OpenGL library once for
+    // the whole run keeps SDL from unloading and reloading the driver with
+    // each window (the program recreates its window at every restart), which
+    // would also lose the driver's memory each time.
+    if (SDL_GL_LoadLibrary(nullptr) != 0)
+        fprintf(stderr, "host: cannot load the OpenGL library: %s\n", SDL_GetError());
     return true;
 }
 
