@@ -79,18 +79,23 @@ struct UsedResource {
     uint32_t id;
     uint32_t registerClass;
     std::string name;
+    uint32_t count;  // registers it takes: the array size, 1 for a single object
 };
+
+uint32_t arrayElementCount(const SPIRType& type);
 
 std::vector<UsedResource> usedResources(const CompilerGLSL& compiler, const spirv_cross::ShaderResources& used) {
     std::vector<UsedResource> list;
-    for (const Resource& r : used.uniform_buffers)
-        list.push_back({r.id, REGISTER_CLASS_CONSTANT_BUFFER, compiler.get_name(r.base_type_id)});
-    for (const Resource& r : used.storage_buffers)
-        list.push_back({r.id, REGISTER_CLASS_TEXTURE, compiler.get_name(r.base_type_id)});
-    for (const Resource& r : used.separate_images) list.push_back({r.id, REGISTER_CLASS_TEXTURE, compiler.get_name(r.id)});
-    for (const Resource& r : used.sampled_images) list.push_back({r.id, REGISTER_CLASS_TEXTURE, compiler.get_name(r.id)});
-    for (const Resource& r : used.separate_samplers)
-        list.push_back({r.id, REGISTER_CLASS_SAMPLER, compiler.get_name(r.id)});
+    auto add = [&](const spirv_cross::SmallVector<Resource>& resources, uint32_t cls, bool block) {
+        for (const Resource& r : resources)
+            list.push_back({r.id, cls, compiler.get_name(block ? uint32_t(r.base_type_id) : uint32_t(r.id)),
+                            arrayElementCount(compiler.get_type(r.type_id))});
+    };
+    add(used.uniform_buffers, REGISTER_CLASS_CONSTANT_BUFFER, true);
+    add(used.storage_buffers, REGISTER_CLASS_TEXTURE, true);
+    add(used.separate_images, REGISTER_CLASS_TEXTURE, false);
+    add(used.sampled_images, REGISTER_CLASS_TEXTURE, false);
+    add(used.separate_samplers, REGISTER_CLASS_SAMPLER, false);
     return list;
 }
 
@@ -100,9 +105,14 @@ void assignRegisters(CompilerGLSL& compiler, const spirv_cross::ShaderResources&
     std::vector<UsedResource> resources = usedResources(compiler, used);
     for (uint32_t cls : {REGISTER_CLASS_CONSTANT_BUFFER, REGISTER_CLASS_TEXTURE, REGISTER_CLASS_SAMPLER}) {
         std::vector<bool> taken;
-        auto take = [&](uint32_t slot) {
-            if (slot >= taken.size()) taken.resize(slot + 1, false);
-            taken[slot] = true;
+        auto take = [&](uint32_t slot, uint32_t count) {
+            if (slot + count > taken.size()) taken.resize(slot + count, false);
+            for (uint32_t i = 0; i < count; i++) taken[slot + i] = true;
+        };
+        auto isFree = [&](uint32_t slot, uint32_t count) {
+            for (uint32_t i = slot; i < slot + count && i < taken.size(); i++)
+                if (taken[i]) return false;
+            return true;
         };
         // (declaration rank, resource): the globals' buffer ranks first.
         std::vector<std::pair<size_t, const UsedResource*>> automatic;
@@ -118,7 +128,7 @@ void assignRegisters(CompilerGLSL& compiler, const spirv_cross::ShaderResources&
                 }
             if (r.name == "$Global") rank = 0;
             if (explicitSlot >= 0) {
-                take(uint32_t(explicitSlot));
+                take(uint32_t(explicitSlot), r.count);
                 compiler.set_decoration(r.id, spv::DecorationBinding, uint32_t(explicitSlot));
             } else {
                 automatic.push_back({rank, &r});
@@ -126,11 +136,11 @@ void assignRegisters(CompilerGLSL& compiler, const spirv_cross::ShaderResources&
         }
         std::stable_sort(automatic.begin(), automatic.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        uint32_t next = 0;
         for (const auto& a : automatic) {
-            while (next < taken.size() && taken[next]) next++;
-            take(next);
-            compiler.set_decoration(a.second->id, spv::DecorationBinding, next);
+            uint32_t slot = 0;
+            while (!isFree(slot, a.second->count)) slot++;
+            take(slot, a.second->count);
+            compiler.set_decoration(a.second->id, spv::DecorationBinding, slot);
         }
     }
 }
@@ -435,29 +445,34 @@ bool bindForGlsl(CompilerGLSL& compiler, const spirv_cross::ShaderResources& res
     uint32_t dummy = compiler.build_dummy_sampler_for_combined_images();
     compiler.build_combined_image_samplers();
     const auto& combined = compiler.get_combined_image_samplers();
-    if (combined.size() > SHADER_TEXTURE_UNITS_PER_STAGE) {
-        error = "the stage samples " + std::to_string(combined.size()) + " texture and sampler pairs; at most " +
-                std::to_string(SHADER_TEXTURE_UNITS_PER_STAGE) + " are supported";
+    // An array of textures becomes an array of samplers on consecutive units,
+    // element k fed from texture slot t + k (and sampler slot s + k when the
+    // samplers form an array too).
+    uint32_t unit = 0;
+    auto addUnits = [&](uint32_t variable, uint32_t textureSlot, int32_t samplerSlot, bool samplerArray) {
+        uint32_t count = arrayElementCount(compiler.get_type_from_variable(variable));
+        if (unit + count > SHADER_TEXTURE_UNITS_PER_STAGE) return false;
+        compiler.unset_decoration(variable, spv::DecorationDescriptorSet);
+        compiler.set_decoration(variable, spv::DecorationBinding, shaderTextureUnit(code.stage, unit));
+        for (uint32_t k = 0; k < count; k++, unit++)
+            code.combinedSamplers.push_back({shaderTextureUnit(code.stage, unit), textureSlot + k,
+                                             samplerSlot < 0 ? -1 : samplerSlot + int32_t(samplerArray ? k : 0)});
+        return true;
+    };
+    bool fits = true;
+    for (const spirv_cross::CombinedImageSampler& c : combined) {
+        bool noSampler = dummy != 0 && uint32_t(c.sampler_id) == dummy;
+        bool samplerArray = !noSampler && !compiler.get_type_from_variable(c.sampler_id).array.empty();
+        fits = fits && addUnits(c.combined_id, binding(compiler, c.image_id),
+                                noSampler ? -1 : int32_t(binding(compiler, c.sampler_id)), samplerArray);
+    }
+    // A texture and sampler already combined in the source: one slot pair.
+    for (const Resource& r : resources.sampled_images)
+        fits = fits && addUnits(r.id, binding(compiler, r.id), int32_t(binding(compiler, r.id)), true);
+    if (!fits) {
+        error = "the stage samples more than " + std::to_string(SHADER_TEXTURE_UNITS_PER_STAGE) +
+                " textures; that is the limit";
         return false;
-    }
-    for (uint32_t i = 0; i < combined.size(); i++) {
-        const spirv_cross::CombinedImageSampler& c = combined[i];
-        ShaderCombinedSampler s;
-        s.glUnit = shaderTextureUnit(code.stage, i);
-        s.textureSlot = binding(compiler, c.image_id);
-        s.samplerSlot = uint32_t(c.sampler_id) == dummy && dummy != 0 ? -1 : int32_t(binding(compiler, c.sampler_id));
-        code.combinedSamplers.push_back(s);
-        compiler.unset_decoration(c.combined_id, spv::DecorationDescriptorSet);
-        compiler.set_decoration(c.combined_id, spv::DecorationBinding, s.glUnit);
-    }
-    for (const Resource& r : resources.sampled_images) {
-        // A texture and sampler already combined in the source: one slot pair.
-        if (code.combinedSamplers.size() >= SHADER_TEXTURE_UNITS_PER_STAGE) break;
-        uint32_t slot = binding(compiler, r.id);
-        ShaderCombinedSampler s{shaderTextureUnit(code.stage, uint32_t(code.combinedSamplers.size())), slot,
-                                int32_t(slot)};
-        code.combinedSamplers.push_back(s);
-        compiler.set_decoration(r.id, spv::DecorationBinding, s.glUnit);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -197,6 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "high.Load(int3(0, 0, 0)) + x.Load(int3(0, 0, 0)) + y.Load(int3(0, 0, 0)) + "
                      "z.Load(int3(0, 0, 0))",
                      {{"x", TEX, 0}, {"y", TEX, 1}, {"high", TEX, 2}, {"z", TEX, 3}}},
+        RegisterCase{"an array takes consecutive registers",
+                     "Texture2D pair[2] : register(t1); Texture2D x; Texture2D y;",
+                     "pair[0].Load(int3(0, 0, 0)) + pair[1].Load(int3(0, 0, 0)) + x.Load(int3(0, 0, 0)) + "
+                     "y.Load(int3(0, 0, 0))",
+                     {{"x", TEX, 0}, {"pair", TEX, 1}, {"y", TEX, 3}}},
         RegisterCase{"unused resources get no register",
                      "Texture2D unused; Texture2D used; SamplerState idle; SamplerState busy;",
                      "used.Sample(busy, p.xy)",
@@ -240,6 +246,28 @@ TEST(Compiler, CombinedSamplersRecordTheirSlots) {
     }
     EXPECT_TRUE(sampled);
     EXPECT_TRUE(loaded);
+}
+
+// Each element of a texture array gets its own unit, fed from consecutive
+// texture slots; no unit is given twice.
+TEST(Compiler, TextureArraysTakeConsecutiveUnits) {
+    Compiled c = compileSource("Texture2D t[2] : register(t1); Texture2D u; SamplerState s;\n"
+                               "float4 main(float4 p : SV_Position) : SV_Target "
+                               "{ return t[0].Sample(s, p.xy) + t[1].Sample(s, p.xy) + u.Sample(s, p.xy); }",
+                               "ps_4_1");
+    ASSERT_EQ(c.hr, S_OK) << c.messages;
+    ASSERT_EQ(c.code.combinedSamplers.size(), 3u);
+    std::vector<uint32_t> slotsByUnit(3, 99);
+    for (const ShaderCombinedSampler& s : c.code.combinedSamplers) {
+        uint32_t i = s.glUnit - shaderTextureUnit(SHADER_STAGE_PIXEL, 0);
+        ASSERT_LT(i, 3u);
+        EXPECT_EQ(slotsByUnit[i], 99u) << "unit " << s.glUnit << " given twice";
+        slotsByUnit[i] = s.textureSlot;
+        EXPECT_EQ(s.samplerSlot, 0);
+    }
+    std::vector<uint32_t> sorted = slotsByUnit;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<uint32_t>{0, 1, 2}));
 }
 
 TEST(Compiler, UniformBlocksUseThePerStageBindingRange) {

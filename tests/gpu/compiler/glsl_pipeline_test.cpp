@@ -120,6 +120,10 @@ TEST_F(GlslPipeline, EveryStageLinksAsASeparableProgram) {
          "    for (int k = 0; k < 4; k++) { V v = i[0]; v.p.x += k; s.Append(v); }\n"
          "}\n",
          "gs_4_1"},
+        {"Texture2D t[2] : register(t1); Texture2D u; SamplerState s;\n"
+         "float4 main(float4 p : SV_Position) : SV_Target "
+         "{ return t[0].Sample(s, p.xy) + t[1].Sample(s, p.xy) + u.Sample(s, p.xy); }",
+         "ps_4_1"},
         {"Texture2D Tex; uint2 main(float4 p : SV_Position) : SV_Target {\n"
          "    float4 c = Tex.Load(int3(p.xy * 4, 0));\n"
          "    return uint2(c.r * 31, c.g * 63);\n"
