@@ -108,6 +108,17 @@ std::vector<Message> of(UINT first, UINT last) {
     return found;
 }
 
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
 void xdotool(const std::string& arguments) {
     std::string command = "xdotool " + arguments;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -159,6 +170,15 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(X11InputTest, TheWindowCarriesItsTitleAndTheProgramsIcon) {
+    ASSERT_TRUE(SetWindowTextA(hwnd, "Varenna (400x300)"));
+    settle();
+    std::string name = commandOutput("xprop -id " + windowId + " _NET_WM_NAME");
+    EXPECT_NE(name.find("\"Varenna (400x300)\""), std::string::npos) << name;
+    std::string icon = commandOutput("xprop -id " + windowId + " _NET_WM_ICON | head -2");
+    EXPECT_NE(icon.find("32 x 32"), std::string::npos) << icon;
+}
 
 TEST_F(X11InputTest, TypedKeysArriveAsVirtualKeyCodes) {
     xdotool("key --delay 20 a F5 alt+Return Escape");
