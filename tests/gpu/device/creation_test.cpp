@@ -5,6 +5,12 @@
 #include "tests/gpu/device/device_fixture.h"
 
 #include "gpu/dxgi.h"
+#include "host/monitor.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -214,6 +220,27 @@ TEST(DeviceCreation, RefusesWhatItDoesNotProvide) {
               E_INVALIDARG);
 }
 
+// Where the driver offers no OpenGL 4.5, creation fails with a failure
+// result. Mesa can be told to offer less (MESA_GL_VERSION_OVERRIDE), so the
+// case runs in a process of its own with that setting; a driver that ignores
+// it makes the device, and the child says so with exit code 2.
+TEST(DeviceCreation, FailsWhereNoOpenGL45ContextCanBeHad) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+            ID3D10Device1* refused = reinterpret_cast<ID3D10Device1*>(1);
+            HRESULT hr = D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_FEATURE_LEVEL_10_1,
+                                            D3D10_1_SDK_VERSION, &refused);
+            if (SUCCEEDED(hr)) {
+                const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+                std::_Exit(version && std::strstr(version, "Mesa") ? 1 : 2);
+            }
+            std::_Exit(hr == E_FAIL && refused == nullptr ? 0 : 1);
+        },
+        [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2); }, "");
+}
+
 TEST_F(DeviceTest, ReportsFeatureLevelAndSampleCounts) {
     EXPECT_EQ(device->GetFeatureLevel(), D3D10_FEATURE_LEVEL_10_1);
     UINT levels = 7;
@@ -250,7 +277,11 @@ TEST(Dxgi, FactoryAdapterOutputAndModes) {
     Ref<IDXGIOutput> outputRef(output);
     DXGI_OUTPUT_DESC desc;
     ASSERT_EQ(output->GetDesc(&desc), S_OK);
-    EXPECT_NE(desc.Monitor, nullptr);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoA(desc.Monitor, &monitor)) << "the output's monitor is the host layer's";
+    EXPECT_GT(monitor.rcWork.right, monitor.rcWork.left);
+    EXPECT_GT(monitor.rcWork.bottom, monitor.rcWork.top);
     EXPECT_GT(desc.DesktopCoordinates.right, desc.DesktopCoordinates.left);
 
     UINT count = 0;

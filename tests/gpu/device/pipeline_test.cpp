@@ -522,3 +522,93 @@ TEST_F(DeviceTest, RecordingDeviceForwardsAndCounts) {
     EXPECT_EQ(readBack(t).rgba(1, 1), 0xff00ff00u) << "the wrapped device did the work";
     recording->Release();
 }
+
+TEST_F(DeviceTest, TopologiesDrawTheirPrimitives) {
+    // Vertices from the index: pixel centres of an 8 x 8 target, in clip space.
+    ID3D10VertexShader* vs = vertexShader(
+        "cbuffer Points : register(b0) { float4 points[4]; }\n"
+        "float4 main(uint id : SV_VertexID) : SV_Position {\n"
+        "    float2 pixel = points[id].xy;\n"
+        "    return float4(pixel.x / 4 - 1, 1 - pixel.y / 4, 0.5, 1);\n}\n");
+    struct Case {
+        const char* what;
+        D3D10_PRIMITIVE_TOPOLOGY topology;
+        UINT count;
+        float points[4][4];
+        std::vector<std::pair<UINT, UINT>> lit, dark;
+    } cases[] = {
+        {"point list", D3D10_PRIMITIVE_TOPOLOGY_POINTLIST, 2, {{1.5f, 1.5f}, {6.5f, 4.5f}}, {{1, 1}, {6, 4}}, {{2, 2}}},
+        {"line list", D3D10_PRIMITIVE_TOPOLOGY_LINELIST, 2, {{0, 3.5f}, {8, 3.5f}}, {{0, 3}, {4, 3}, {7, 3}}, {{4, 4}}},
+        {"line strip", D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP, 3, {{0.5f, 0}, {0.5f, 7.5f}, {8, 7.5f}}, {{0, 4}, {4, 7}}, {{4, 4}}},
+        {"triangle list", D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST, 3, {{0, 0}, {8, 0}, {0, 8}}, {{1, 1}, {5, 1}}, {{7, 7}}},
+        {"triangle strip", D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 4, {{0, 0}, {8, 0}, {0, 8}, {8, 8}}, {{1, 1}, {7, 7}}, {}},
+    };
+    D3D10_RASTERIZER_DESC r = {D3D10_FILL_SOLID, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
+    Ref<ID3D10RasterizerState> noCull;
+    ASSERT_EQ(device->CreateRasterizerState(&r, noCull.out()), S_OK);
+    D3D10_BUFFER_DESC cb = {64, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER, 0, 0};
+    Ref<ID3D10Buffer> constants;
+    ASSERT_EQ(device->CreateBuffer(&cb, nullptr, constants.out()), S_OK);
+    ID3D10Texture2D* t = texture2D(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_RENDER_TARGET);
+    ID3D10RenderTargetView* view = targetView(t);
+    ID3D10PixelShader* white = pixelShader("float4 main() : SV_Target { return float4(1, 1, 1, 1); }");
+    for (const Case& c : cases) {
+        const FLOAT black[4] = {0, 0, 0, 0};
+        device->ClearRenderTargetView(view, black);
+        device->UpdateSubresource(constants, 0, nullptr, c.points, 0, 0);
+        ID3D10Buffer* b = constants;
+        device->VSSetConstantBuffers(0, 1, &b);
+        device->RSSetState(noCull);
+        bindTarget(view, 8, 8);
+        device->VSSetShader(vs);
+        device->PSSetShader(white);
+        device->IASetPrimitiveTopology(c.topology);
+        device->Draw(c.count, 0);
+        Image image = readBack(t);
+        for (auto [x, y] : c.lit) EXPECT_EQ(image.at(x, y)[0], 255) << c.what << " lights " << x << "," << y;
+        for (auto [x, y] : c.dark) EXPECT_EQ(image.at(x, y)[0], 0) << c.what << " leaves " << x << "," << y;
+    }
+}
+
+TEST_F(DeviceTest, EachStageHasItsOwnSlotsAndBindingWaitsForTheDraw) {
+    auto solid = [&](uint8_t r) {
+        const uint8_t texel[4] = {r, 0, 0, 255};
+        return shaderView(texture2D(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_SHADER_RESOURCE, 1, texel, 4));
+    };
+    ID3D10ShaderResourceView* forVertex = solid(30);
+    ID3D10ShaderResourceView* forPixel = solid(60);
+    ID3D10VertexShader* vs = vertexShader(
+        "Texture2D t : register(t0);\n"
+        "struct Out { float4 p : SV_Position; float v : TEXCOORD0; };\n"
+        "Out main(uint id : SV_VertexID) {\n"
+        "    Out o; float2 uv = float2((id << 1) & 2, id & 2);\n"
+        "    o.p = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1); o.v = t.Load(int3(0, 0, 0)).r; return o;\n}\n");
+    ID3D10PixelShader* ps = pixelShader(
+        "Texture2D t : register(t0);\n"
+        "float4 main(float4 p : SV_Position, float v : TEXCOORD0) : SV_Target {"
+        " return float4(v, t.Load(int3(0, 0, 0)).r, 0, 1) * 255; }");
+    ID3D10Texture2D* t = texture2D(2, 2, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D10_BIND_RENDER_TARGET);
+    GLint framebufferBefore = -1, programBefore = -1, pipeline = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebufferBefore);
+    glGetIntegerv(GL_PROGRAM_PIPELINE_BINDING, &pipeline);
+    glGetProgramPipelineiv(GLuint(pipeline), GL_FRAGMENT_SHADER, &programBefore);
+    bindTarget(targetView(t), 2, 2);
+    device->VSSetShaderResources(0, 1, &forVertex);
+    device->PSSetShaderResources(0, 1, &forPixel);
+    device->VSSetShader(vs);
+    device->PSSetShader(ps);
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    GLint framebuffer = -1, program = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetProgramPipelineiv(GLuint(pipeline), GL_FRAGMENT_SHADER, &program);
+    EXPECT_EQ(framebuffer, framebufferBefore) << "binding calls only record";
+    EXPECT_EQ(program, programBefore) << "binding calls only record";
+    device->Draw(3, 0);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetProgramPipelineiv(GLuint(pipeline), GL_FRAGMENT_SHADER, &program);
+    EXPECT_NE(framebuffer, framebufferBefore) << "the draw applied the target";
+    EXPECT_NE(program, programBefore) << "the draw applied the pixel shader";
+    Image image = readBack(t);
+    EXPECT_NEAR(image.floats(1, 1)[0], 30, 1e-3f) << "the vertex stage's slot 0";
+    EXPECT_NEAR(image.floats(1, 1)[1], 60, 1e-3f) << "the pixel stage's slot 0";
+}
