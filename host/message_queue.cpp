@@ -12,7 +12,15 @@
 namespace host {
 namespace {
 
-std::deque<MSG> queue;
+struct QueuedMessage {
+    MSG msg;
+    // A pointer move reported by SDL: the next such move of the same window
+    // replaces it while it is the last message queued, as the desktop the
+    // program was made for combines them. The move SetCursorPos owes is never
+    // combined (mouse look counts it).
+    bool devicePointerMove;
+};
+std::deque<QueuedMessage> queue;
 bool quitPosted = false;
 int quitCode = 0;
 // Wheel movement in 1/120 notches not yet delivered (precise wheels report
@@ -48,7 +56,18 @@ void translateMotion(Window* w, const SDL_MouseMotionEvent& e) {
     if (e.xrel == 0 && e.yrel == 0) return;
     POINT& cursor = trackedCursor();
     cursor = POINT{w->clientX + e.x, w->clientY + e.y};
-    postMessage(w->handle, WM_MOUSEMOVE, mouseKeyState(e.state), MAKELPARAM(e.x, e.y));
+    WPARAM state = mouseKeyState(e.state);
+    LPARAM position = MAKELPARAM(e.x, e.y);
+    if (!queue.empty() && queue.back().devicePointerMove && queue.back().msg.hwnd == w->handle) {
+        MSG& last = queue.back().msg;
+        last.wParam = state;
+        last.lParam = position;
+        last.time = SDL_GetTicks();
+        last.pt = cursor;
+        return;
+    }
+    postMessage(w->handle, WM_MOUSEMOVE, state, position);
+    queue.back().devicePointerMove = true;
 }
 
 void translateButton(Window* w, const SDL_MouseButtonEvent& e) {
@@ -225,7 +244,7 @@ void postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     m.lParam = lParam;
     m.time = SDL_WasInit(SDL_INIT_EVENTS) ? SDL_GetTicks() : 0;
     m.pt = trackedCursor();
-    queue.push_back(m);
+    queue.push_back(QueuedMessage{m, false});
 }
 
 }  // namespace host
@@ -236,15 +255,15 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     if (!msg) return FALSE;
     translatePendingEvents();
     for (auto it = queue.begin(); it != queue.end();) {
-        if (it->hwnd && !findWindow(it->hwnd)) {
+        if (it->msg.hwnd && !findWindow(it->msg.hwnd)) {
             it = queue.erase(it);  // its window is gone
             continue;
         }
-        if (!inFilter(*it, hwnd, filterMin, filterMax)) {
+        if (!inFilter(it->msg, hwnd, filterMin, filterMax)) {
             ++it;
             continue;
         }
-        *msg = *it;
+        *msg = it->msg;
         if (remove & PM_REMOVE) queue.erase(it);
         return TRUE;
     }

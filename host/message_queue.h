@@ -20,6 +20,9 @@
 // Mouse messages carry client coordinates in lParam, except WM_MOUSEWHEEL
 // and WM_MOUSEHWHEEL, whose position is in screen coordinates and whose delta
 // (high word of wParam) is 120 per notch, finer for precise wheels.
+// Pointer moves that follow each other in the queue are combined into one
+// WM_MOUSEMOVE at the latest position; the move of SetCursorPos
+// (host/cursor.h) is kept apart.
 
 #include "host/window.h"
 

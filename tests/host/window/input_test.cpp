@@ -125,9 +125,7 @@ TEST_F(WindowTest, KeysArriveAsVirtualKeyCodesWithTheirFlags) {
 }
 
 TEST_F(WindowTest, MouseMovesAndButtonsCarryClientCoordinates) {
-    SDL_Event e = motion(sdlId(), 10, 20, 10, 20);
-    push(e);
-    push(motion(sdlId(), -5, 300, -15, 280));  // outside the client area while dragging
+    push(motion(sdlId(), 10, 20, 10, 20));
     SDL_Event button{};
     button.type = SDL_MOUSEBUTTONDOWN;
     button.button.windowID = sdlId();
@@ -137,6 +135,7 @@ TEST_F(WindowTest, MouseMovesAndButtonsCarryClientCoordinates) {
     push(button);
     button.type = SDL_MOUSEBUTTONUP;
     push(button);
+    push(motion(sdlId(), -5, 300, -15, 280));  // outside the client area while dragging
     button.button.button = SDL_BUTTON_RIGHT;
     button.type = SDL_MOUSEBUTTONDOWN;
     push(button);
@@ -163,6 +162,33 @@ TEST_F(WindowTest, MouseMovesAndButtonsCarryClientCoordinates) {
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(GET_X_LPARAM(downs[0].lParam), 3);
     EXPECT_EQ(GET_Y_LPARAM(downs[0].lParam), 4);
+}
+
+// As on the desktop the program was made for, moves that pile up in the
+// queue arrive as one at the latest position; mouse look depends on it: each
+// re-centring is answered by the next move, not by one already waiting.
+TEST_F(WindowTest, MovesWaitingInTheQueueAreCombined) {
+    push(motion(sdlId(), 10, 10, 10, 10));
+    push(motion(sdlId(), 12, 11, 2, 1));
+    push(motion(sdlId(), 15, 13, 3, 2));
+    pumpAll();
+    auto moves = only(WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 15);
+    EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), 13);
+
+    // SetCursorPos's own move is not merged with the user's next one.
+    received.clear();
+    POINT centre{clientWidth / 2, clientHeight / 2};
+    ClientToScreen(hwnd, &centre);
+    SetCursorPos(centre.x, centre.y);
+    push(motion(sdlId(), clientWidth / 2 + 4, clientHeight / 2, 4, 0));
+    push(motion(sdlId(), clientWidth / 2 + 6, clientHeight / 2, 2, 0));
+    pumpAll();
+    moves = only(WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), clientWidth / 2);
+    EXPECT_EQ(GET_X_LPARAM(moves[1].lParam), clientWidth / 2 + 6);
 }
 
 // 120 per notch, in the direction of the wheel, at the pointer's screen
