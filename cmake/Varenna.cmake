@@ -59,14 +59,15 @@ function(varenna_test module name)
         set(launcher ${VARENNA_ROOT}/scripts/with-xvfb)
         set(lock RESOURCE_LOCK xvfb)
     endif()
+    if(launcher)
+        # Test discovery reads the launcher when the tests are declared.
+        set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
+    endif()
     gtest_discover_tests(${target}
         TEST_PREFIX ${module}.
         PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}" ${lock}
         DISCOVERY_TIMEOUT 60
         DISCOVERY_MODE PRE_TEST)
-    if(launcher)
-        set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
-    endif()
 endfunction()
 
 # varenna_fuzz(MODULE NAME SOURCES... [LIBS libs...] [SEEDS dir] [SEED_MAKER target])
