@@ -1101,9 +1101,12 @@ void GLDevice::presentTexture(GLTexture* texture, GLTexture* resolveInto, SDL_Wi
         shown = resolveInto;
     }
     attachForBlit(blitRead, shown, 0);
-    // Texture row 0 is the top; the window's row 0 is the bottom.
+    // Texture row 0 is the top; the window's row 0 is the bottom. The bytes
+    // go to the window as they are, whatever encoding either side has.
+    glDisable(GL_FRAMEBUFFER_SRGB);
     glBlitNamedFramebuffer(blitRead, 0, 0, 0, width, height, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
                            width == windowWidth && height == windowHeight ? GL_NEAREST : GL_LINEAR);
+    glEnable(GL_FRAMEBUFFER_SRGB);
     glNamedFramebufferTextureLayer(blitRead, GL_COLOR_ATTACHMENT0, 0, 0, 0);
     debugCheckGL("Present");
     SDL_GL_SwapWindow(window);

@@ -130,18 +130,21 @@ TEST_F(SwapChainTest, PresentShowsTheBackBufferUpright) {
     EXPECT_EQ(got.BufferDesc.Height, UINT(height));
     ID3D10Texture2D* buffer = backBuffer();
     ASSERT_NE(buffer, nullptr);
-    // Top half: green left of x = 16, red right of it; bottom half blue.
+    // Top half: green left of x = 16, red right of it; bottom half blue, with
+    // a mid-grey square that must arrive unchanged (no colour encoding).
     std::vector<uint32_t> picture(size_t(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture[size_t(y) * width + x] = y >= height / 2 ? 0xffff0000u : x < 16 ? 0xff00ff00u : 0xff0000ffu;
+            picture[size_t(y) * width + x] = y >= height / 2 ? (x >= 48 && y >= 40 ? 0xff808080u : 0xffff0000u)
+                                                             : x < 16 ? 0xff00ff00u : 0xff0000ffu;
     device->UpdateSubresource(buffer, 0, nullptr, picture.data(), width * 4, 0);
     std::vector<uint32_t> shown = windowContent(0x00ff00);
     ASSERT_EQ(shown.size(), size_t(width) * height);
     EXPECT_EQ(shown[size_t(5) * width + 2], 0x00ff00u) << "top left is green";
     EXPECT_EQ(shown[size_t(5) * width + 60], 0xff0000u) << "top right is red";
     EXPECT_EQ(shown[size_t(40) * width + 2], 0x0000ffu) << "the bottom is blue";
-    EXPECT_EQ(shown[size_t(height - 1) * width + width - 1], 0x0000ffu);
+    EXPECT_EQ(shown[size_t(height - 1) * width + 40], 0x0000ffu);
+    EXPECT_EQ(shown[size_t(height - 1) * width + width - 1], 0x808080u) << "grey stays grey";
     EXPECT_EQ(chain->Present(0, DXGI_PRESENT_TEST), S_OK);
 }
 
