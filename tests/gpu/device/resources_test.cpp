@@ -609,3 +609,31 @@ TEST_F(DeviceTest, MultipleTargetsSlicesAndPerTargetWriteMasks) {
     drawFullTarget(ps);
     EXPECT_EQ(readBack(array, 1).rgba(1, 1), 0x80808080u);
 }
+
+TEST_F(DeviceTest, EverySubresourceOfACompressedCubeWithLevels) {
+    // 8 x 8 faces, 4 levels (8, 4, 2, 1 texels: 4, 1, 1, 1 blocks); each block
+    // of subresource i holds bytes (i, block, ...), so any misplaced upload shows.
+    const UINT levels = 4, faces = 6;
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<D3D10_SUBRESOURCE_DATA> init;
+    for (UINT face = 0; face < faces; ++face)
+        for (UINT level = 0; level < levels; ++level) {
+            const UINT blocksWide = level == 0 ? 2 : 1, blocks = blocksWide * blocksWide;
+            std::vector<uint8_t> bytes(blocks * 8);
+            for (UINT b = 0; b < blocks; ++b)
+                for (UINT k = 0; k < 8; ++k) bytes[b * 8 + k] = uint8_t(k == 0 ? face * levels + level : k == 1 ? b : 0x5a + k);
+            data.push_back(bytes);
+        }
+    for (const auto& bytes : data) init.push_back({bytes.data(), UINT(bytes.size() == 32 ? 16 : 8), 0});
+    D3D10_TEXTURE2D_DESC d = {8, 8, levels, faces, DXGI_FORMAT_BC1_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE,
+                              D3D10_BIND_SHADER_RESOURCE, 0, D3D10_RESOURCE_MISC_TEXTURECUBE};
+    ID3D10Texture2D* cube = nullptr;
+    ASSERT_EQ(device->CreateTexture2D(&d, init.data(), &cube), S_OK);
+    owned.push_back(cube);
+    for (UINT i = 0; i < faces * levels; ++i) {
+        Image image = readBack(cube, i);
+        EXPECT_EQ(image.bytes, data[i]) << "subresource " << i << " (face " << i / levels << ", level " << i % levels << ")";
+    }
+    // The whole cube as a cube view.
+    EXPECT_NE(shaderView(cube), nullptr);
+}
