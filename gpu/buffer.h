@@ -10,7 +10,7 @@
 // memory, filled by CopyResource and read or written by Map.
 
 #include "gpu/resource.h"
-#include "gpu/gl.h"
+#include "gpu/gl_names.h"
 
 #include <vector>
 

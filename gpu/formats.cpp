@@ -1,5 +1,6 @@
 #include "gpu/formats.h"
 
+#include "gpu/gl.h"
 namespace {
 
 const FormatInfo formatTable[] = {

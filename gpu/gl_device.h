@@ -14,6 +14,7 @@
 // caches (see the forget* calls their destructors make).
 
 #include "gpu/device.h"
+#include "gpu/gl.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,6 @@
 #include "gpu/input_layout.h"
 
+#include "gpu/gl.h"
 #include "gpu/formats.h"
 #include "gpu/gl_device.h"
 #include "gpu/shader_code.h"

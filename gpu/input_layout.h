@@ -7,7 +7,7 @@
 // inputs the same way; inputs no element feeds read (0, 0, 0, 1).
 
 #include "gpu/resource.h"
-#include "gpu/gl.h"
+#include "gpu/gl_names.h"
 
 #include <string>
 #include <vector>

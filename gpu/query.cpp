@@ -1,5 +1,6 @@
 #include "gpu/query.h"
 
+#include "gpu/gl.h"
 GLEventQuery::GLEventQuery(GLDevice* device, const D3D10_QUERY_DESC& description)
     : GLDeviceChild(device), desc(description) {}
 

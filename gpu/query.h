@@ -5,7 +5,7 @@
 // D3D10_ASYNC_GETDATA_DONOTFLUSH is given, so that polling always ends.
 
 #include "gpu/resource.h"
-#include "gpu/gl.h"
+#include "gpu/gl_names.h"
 
 class ID3D10Asynchronous : public ID3D10DeviceChild {
 public:

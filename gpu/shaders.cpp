@@ -1,5 +1,6 @@
 #include "gpu/shaders.h"
 
+#include "gpu/gl.h"
 #include "gpu/gl_device.h"
 
 #include <cstdio>

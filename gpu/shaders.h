@@ -7,7 +7,7 @@
 
 #include "gpu/resource.h"
 #include "gpu/shader_code.h"
-#include "gpu/gl.h"
+#include "gpu/gl_names.h"
 
 class ID3D10VertexShader : public ID3D10DeviceChild {};
 class ID3D10GeometryShader : public ID3D10DeviceChild {};

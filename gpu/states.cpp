@@ -1,5 +1,6 @@
 #include "gpu/states.h"
 
+#include "gpu/gl.h"
 #include "gpu/gl_device.h"
 
 namespace {
@@ -128,9 +129,32 @@ GLuint makeGLSampler(const D3D10_SAMPLER_DESC& d, bool anisotropySupported) {
     return name;
 }
 
-BlendValues defaultBlendValues() { return BlendValues(); }
-DepthStencilValues defaultDepthStencilValues() { return DepthStencilValues(); }
-RasterizerValues defaultRasterizerValues() { return RasterizerValues(); }
+BlendValues defaultBlendValues() {
+    BlendValues v = {};
+    v.srcColor = v.srcAlpha = GL_ONE;
+    v.dstColor = v.dstAlpha = GL_ZERO;
+    v.opColor = v.opAlpha = GL_FUNC_ADD;
+    for (UINT8& mask : v.writeMask) mask = D3D10_COLOR_WRITE_ENABLE_ALL;
+    return v;
+}
+
+DepthStencilValues defaultDepthStencilValues() {
+    DepthStencilValues v = {};
+    v.depthTest = v.depthWrite = true;
+    v.depthFunc = GL_LESS;
+    v.readMask = v.writeMask = 0xff;
+    v.front = v.back = {GL_KEEP, GL_KEEP, GL_KEEP, GL_ALWAYS};
+    return v;
+}
+
+RasterizerValues defaultRasterizerValues() {
+    RasterizerValues v = {};
+    v.polygonMode = GL_FILL;
+    v.cull = true;
+    v.cullFace = GL_BACK;
+    v.depthClip = true;
+    return v;
+}
 
 GLSamplerState::GLSamplerState(GLDevice* device, const D3D10_SAMPLER_DESC& description)
     : GLDeviceChild(device), desc(description) {}
@@ -173,7 +197,7 @@ HRESULT createGLSamplerState(GLDevice* device, const D3D10_SAMPLER_DESC* desc, I
 HRESULT createGLBlendState(GLDevice* device, const D3D10_BLEND_DESC* desc, ID3D10BlendState** out) {
     if (out) *out = nullptr;
     if (!desc) return E_INVALIDARG;
-    BlendValues v;
+    BlendValues v = defaultBlendValues();
     v.alphaToCoverage = desc->AlphaToCoverageEnable != 0;
     v.srcColor = glBlendFactor(desc->SrcBlend, false);
     v.dstColor = glBlendFactor(desc->DestBlend, false);
@@ -196,7 +220,7 @@ HRESULT createGLBlendState(GLDevice* device, const D3D10_BLEND_DESC* desc, ID3D1
 HRESULT createGLDepthStencilState(GLDevice* device, const D3D10_DEPTH_STENCIL_DESC* desc, ID3D10DepthStencilState** out) {
     if (out) *out = nullptr;
     if (!desc || desc->DepthWriteMask > D3D10_DEPTH_WRITE_MASK_ALL) return E_INVALIDARG;
-    DepthStencilValues v;
+    DepthStencilValues v = defaultDepthStencilValues();
     v.depthTest = desc->DepthEnable != 0;
     v.depthWrite = desc->DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL;
     v.depthFunc = glComparison(desc->DepthFunc);
@@ -213,7 +237,7 @@ HRESULT createGLDepthStencilState(GLDevice* device, const D3D10_DEPTH_STENCIL_DE
 HRESULT createGLRasterizerState(GLDevice* device, const D3D10_RASTERIZER_DESC* desc, ID3D10RasterizerState** out) {
     if (out) *out = nullptr;
     if (!desc) return E_INVALIDARG;
-    RasterizerValues v;
+    RasterizerValues v = defaultRasterizerValues();
     switch (desc->FillMode) {
     case D3D10_FILL_SOLID: v.polygonMode = GL_FILL; break;
     case D3D10_FILL_WIREFRAME: v.polygonMode = GL_LINE; break;

@@ -5,7 +5,7 @@
 // means the Direct3D default of that kind (see GLDevice).
 
 #include "gpu/resource.h"
-#include "gpu/gl.h"
+#include "gpu/gl_names.h"
 
 class ID3D10SamplerState : public ID3D10DeviceChild {
 public:
@@ -38,38 +38,39 @@ public:
     GLuint name = 0;
 };
 
-// The OpenGL values of a blend state, per colour target.
+// The OpenGL values of a blend state (one set of factors, per-target
+// enables and write masks).
 struct BlendValues {
-    bool alphaToCoverage = false;
-    bool enable[8] = {};
-    GLenum srcColor = GL_ONE, dstColor = GL_ZERO, opColor = GL_FUNC_ADD;
-    GLenum srcAlpha = GL_ONE, dstAlpha = GL_ZERO, opAlpha = GL_FUNC_ADD;
-    UINT8 writeMask[8] = {15, 15, 15, 15, 15, 15, 15, 15};
+    bool alphaToCoverage;
+    bool enable[8];
+    GLenum srcColor, dstColor, opColor;
+    GLenum srcAlpha, dstAlpha, opAlpha;
+    UINT8 writeMask[8];
 };
 
 struct StencilFaceValues {
-    GLenum fail = GL_KEEP, depthFail = GL_KEEP, pass = GL_KEEP, func = GL_ALWAYS;
+    GLenum fail, depthFail, pass, func;
 };
 
 struct DepthStencilValues {
-    bool depthTest = true;
-    bool depthWrite = true;
-    GLenum depthFunc = GL_LESS;
-    bool stencilTest = false;
-    GLuint readMask = 0xff, writeMask = 0xff;
+    bool depthTest;
+    bool depthWrite;
+    GLenum depthFunc;
+    bool stencilTest;
+    GLuint readMask, writeMask;
     StencilFaceValues front, back;
 };
 
 struct RasterizerValues {
-    GLenum polygonMode = GL_FILL;
-    bool cull = true;
-    GLenum cullFace = GL_BACK;
-    bool frontCounterClockwise = false;
-    float depthBias = 0, slopeScaledDepthBias = 0;
-    bool depthClip = true;
-    bool scissor = false;
-    bool multisample = false;
-    bool antialiasedLines = false;
+    GLenum polygonMode;
+    bool cull;
+    GLenum cullFace;
+    bool frontCounterClockwise;
+    float depthBias, slopeScaledDepthBias;
+    bool depthClip;
+    bool scissor;
+    bool multisample;
+    bool antialiasedLines;
 };
 
 // The values a null binding stands for (Direct3D's defaults).

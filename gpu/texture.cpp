@@ -1,5 +1,6 @@
 #include "gpu/texture.h"
 
+#include "gpu/gl.h"
 #include "gpu/gl_device.h"
 
 #include <cstring>

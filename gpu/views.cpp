@@ -1,5 +1,6 @@
 #include "gpu/views.h"
 
+#include "gpu/gl.h"
 #include "gpu/gl_device.h"
 #include "gpu/texture.h"
 
