@@ -4,7 +4,7 @@
 // Sections:
 //   requests       checking the arguments and the source before parsing
 //   messages       the front end's log rewritten as "file(line,column): error: text"
-//   includes       the include handler behind the front end's includer
+//   includes       the caller's include handler, asked from the child process
 //   declarations   resources in declaration order, for register assignment
 //   front end      glslang settings, parse, link, SPIR-V
 //   worker         running a compile in a child process, on a large stack
@@ -26,6 +26,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -38,7 +39,6 @@
 #include <cstring>
 #include <exception>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -54,7 +54,8 @@ namespace {
 const int NESTING_LIMIT = 256;
 
 // The worker's stack. Long flat expressions (a + a + ... + a) still make deep
-// trees; with the source limit this covers the deepest tree a source can hold.
+// trees; within the source limit this covers the deepest tree a source can
+// make (and a stack overflow would only end the child process).
 const size_t WORKER_STACK_BYTES = size_t(512) << 20;
 
 struct CompileRequest {
@@ -65,6 +66,7 @@ struct CompileRequest {
     EShLanguage language = EShLangVertex;
     ShaderStage stage = SHADER_STAGE_VERTEX;
     ID3D10Include* include = nullptr;
+    int includeSocket = -1;  // in the child, the socket to the parent's include handler
 };
 
 struct CompileResult {
@@ -242,9 +244,50 @@ std::string errorLine(const std::string& fileName, long line, const std::string&
 
 // ---- includes ---------------------------------------------------------------
 
+// The compile runs in a child process (see worker) but the include handler
+// belongs to the caller, so the child asks for each included file over a
+// socket and the parent answers with the handler's text: the handler sees
+// every Open and Close in its own process. Messages are 32-bit little-endian
+// words: open = 1, type, parent token, name length, name; its answer = found,
+// token, text length, text; close = 2, token. Tokens number the parent's
+// open files from 1; 0 is the main source.
+
+void appendU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; i++) out += char((v >> (8 * i)) & 0xFF);
+}
+
+bool sendAll(int fd, const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += size_t(n);
+    }
+    return true;
+}
+
+bool receiveAll(int fd, void* data, size_t size) {
+    char* to = static_cast<char*>(data);
+    for (size_t at = 0; at < size;) {
+        ssize_t n = recv(fd, to + at, size - at, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += size_t(n);
+    }
+    return true;
+}
+
+bool receiveU32(int fd, uint32_t& v) {
+    unsigned char b[4];
+    if (!receiveAll(fd, b, 4)) return false;
+    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return true;
+}
+
+// The child's side: the front end's includer.
 class IncludeBridge : public glslang::TShader::Includer {
 public:
-    explicit IncludeBridge(ID3D10Include* h) : handler(h) {}
+    explicit IncludeBridge(int s) : socket(s) {}
 
     IncludeResult* includeLocal(const char* headerName, const char* includerName, size_t) override {
         return open(D3D10_INCLUDE_LOCAL, headerName, includerName);
@@ -254,25 +297,91 @@ public:
     }
     void releaseInclude(IncludeResult* result) override {
         if (!result) return;
-        handler->Close(result->userData);
+        std::string message;
+        appendU32(message, 2);
+        appendU32(message, uint32_t(reinterpret_cast<uintptr_t>(result->userData)));
+        sendAll(socket, message);
+        delete[] result->headerData;
         delete result;
     }
 
 private:
     IncludeResult* open(D3D10_INCLUDE_TYPE type, const char* headerName, const char* includerName) {
-        if (!handler || !headerName) return nullptr;
-        auto parent = opened.find(includerName ? includerName : "");
-        const void* data = nullptr;
-        UINT bytes = 0;
-        if (FAILED(handler->Open(type, headerName, parent == opened.end() ? nullptr : parent->second, &data, &bytes)) ||
-            (!data && bytes > 0))
+        if (socket < 0 || !headerName) return nullptr;
+        auto parent = tokens.find(includerName ? includerName : "");
+        std::string message;
+        appendU32(message, 1);
+        appendU32(message, uint32_t(type));
+        appendU32(message, parent == tokens.end() ? 0 : parent->second);
+        appendU32(message, uint32_t(std::strlen(headerName)));
+        message += headerName;
+        uint32_t found = 0, token = 0, size = 0;
+        if (!sendAll(socket, message) || !receiveU32(socket, found) || !receiveU32(socket, token) ||
+            !receiveU32(socket, size) || !found || size > SHADER_SOURCE_LIMIT)
             return nullptr;
-        opened[headerName] = data;
-        return new IncludeResult(headerName, static_cast<const char*>(data), bytes, const_cast<void*>(data));
+        char* text = new char[size + 1];
+        if (!receiveAll(socket, text, size)) {
+            delete[] text;
+            return nullptr;
+        }
+        text[size] = '\0';
+        tokens[headerName] = token;
+        return new IncludeResult(headerName, text, size, reinterpret_cast<void*>(uintptr_t(token)));
     }
 
+    int socket;
+    std::map<std::string, uint32_t> tokens;
+};
+
+// The parent's side: answers the child's requests with the caller's handler.
+class IncludeServer {
+public:
+    explicit IncludeServer(ID3D10Include* h) : handler(h) {}
+    ~IncludeServer() {
+        // Files the child left open (it failed) are closed all the same.
+        for (const void* data : opened)
+            if (data) handler->Close(data);
+    }
+
+    // Answers one request; false once the child's end is closed or broken.
+    bool serve(int socket) {
+        uint32_t kind, first;
+        if (!receiveU32(socket, kind) || !receiveU32(socket, first)) return false;
+        if (kind == 2) {
+            if (first >= 1 && first <= opened.size() && opened[first - 1]) {
+                handler->Close(opened[first - 1]);
+                opened[first - 1] = nullptr;
+            }
+            return true;
+        }
+        uint32_t parentToken, nameSize;
+        if (kind != 1 || !receiveU32(socket, parentToken) || !receiveU32(socket, nameSize) || nameSize > 4096)
+            return false;
+        std::string name(nameSize, '\0');
+        if (!receiveAll(socket, &name[0], nameSize)) return false;
+        const void* parentData = parentToken >= 1 && parentToken <= opened.size() ? opened[parentToken - 1] : nullptr;
+        const void* data = nullptr;
+        UINT bytes = 0;
+        bool found = SUCCEEDED(handler->Open(D3D10_INCLUDE_TYPE(first == D3D10_INCLUDE_SYSTEM), name.c_str(),
+                                             parentData, &data, &bytes)) &&
+                     (data || bytes == 0);
+        std::string answer;
+        appendU32(answer, found ? 1 : 0);
+        if (found) {
+            opened.push_back(data);
+            appendU32(answer, uint32_t(opened.size()));
+            appendU32(answer, bytes);
+            if (bytes) answer.append(static_cast<const char*>(data), bytes);
+        } else {
+            appendU32(answer, 0);
+            appendU32(answer, 0);
+        }
+        return sendAll(socket, answer);
+    }
+
+private:
     ID3D10Include* handler;
-    std::map<std::string, const void*> opened;
+    std::vector<const void*> opened;  // by token - 1; null once closed
 };
 
 // ---- declarations -------------------------------------------------------------
@@ -343,7 +452,7 @@ void compileWithFrontEnd(const CompileRequest& request, CompileResult& result) {
     shader.setHlslIoMapping(true);
     shader.setAutoMapLocations(true);
 
-    IncludeBridge includer(request.include);
+    IncludeBridge includer(request.includeSocket);
     if (!shader.parse(GetDefaultResources(), 100, false, FRONT_END_MESSAGES, includer)) {
         result.messages = formatLog(shader.getInfoLog(), request.fileName);
         if (result.messages.empty()) result.messages = errorLine(request.fileName, 0, "the source does not compile");
@@ -445,9 +554,6 @@ void compileCatching(const CompileRequest& request, CompileResult& result) {
 
 // Result on the pipe: hr, code size, code, message size, messages (32-bit
 // little-endian sizes).
-void appendU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; i++) out += char((v >> (8 * i)) & 0xFF);
-}
 
 bool readU32(const std::string& in, size_t& at, uint32_t& v) {
     if (in.size() - at < 4) return false;
@@ -516,22 +622,43 @@ std::string childFailure(const std::string& fileName, int status, bool timedOut)
 
 void compileInChild(const CompileRequest& request, CompileResult& result) {
     result.hr = E_FAIL;
+    const std::string failedToStart = errorLine(request.fileName, 0, "cannot start the compiler process");
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        result.messages = errorLine(request.fileName, 0, "cannot start the compiler process");
+        result.messages = failedToStart;
+        return;
+    }
+    int includeSockets[2] = {-1, -1};
+    if (request.include && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, includeSockets) != 0) {
+        close(fds[0]);
+        close(fds[1]);
+        result.messages = failedToStart;
         return;
     }
     pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        childMain(request, fds[1]);
+        if (includeSockets[0] >= 0) close(includeSockets[0]);
+        CompileRequest childRequest = request;
+        childRequest.includeSocket = includeSockets[1];
+        childMain(childRequest, fds[1]);
     }
     close(fds[1]);
+    if (includeSockets[1] >= 0) close(includeSockets[1]);
+    int includeSocket = includeSockets[0];
     if (child < 0) {
         close(fds[0]);
-        result.messages = errorLine(request.fileName, 0, "cannot start the compiler process");
+        if (includeSocket >= 0) close(includeSocket);
+        result.messages = failedToStart;
         return;
     }
+    if (includeSocket >= 0) {
+        // A request that stops halfway must not hold the parent.
+        struct timeval patience = {5, 0};
+        setsockopt(includeSocket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    }
+
+    IncludeServer includes(request.include);
     std::string bytes;
     bool timedOut = false;
     struct timespec start;
@@ -546,10 +673,17 @@ void compileInChild(const CompileRequest& request, CompileResult& result) {
             kill(child, SIGKILL);
             break;
         }
-        struct pollfd p = {fds[0], POLLIN, 0};
-        int ready = poll(&p, 1, int(leftMs));
-        if (ready < 0 && errno == EINTR) continue;
+        struct pollfd p[2] = {{fds[0], POLLIN, 0}, {includeSocket, POLLIN, 0}};
+        int ready = poll(p, includeSocket >= 0 ? 2 : 1, int(leftMs));
         if (ready <= 0) continue;
+        if (includeSocket >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            if (!includes.serve(includeSocket)) {
+                close(includeSocket);
+                includeSocket = -1;
+            }
+            continue;
+        }
+        if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         char buffer[65536];
         ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
@@ -557,6 +691,7 @@ void compileInChild(const CompileRequest& request, CompileResult& result) {
         bytes.append(buffer, size_t(n));
     }
     close(fds[0]);
+    if (includeSocket >= 0) close(includeSocket);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -572,14 +707,9 @@ struct WorkerJob {
     CompileResult* result;
 };
 
-// An include handler is the caller's code and expects its calls in this
-// process, so a compile with one stays here, without the child's guard.
 void* runWorker(void* argument) {
     WorkerJob* job = static_cast<WorkerJob*>(argument);
-    if (job->request->include)
-        compileCatching(*job->request, *job->result);
-    else
-        compileInChild(*job->request, *job->result);
+    compileInChild(*job->request, *job->result);
     return nullptr;
 }
 

@@ -27,9 +27,9 @@
 // undeclared entry point) gives an error blob. Each compile runs in a child
 // process with limits on processor time and memory, so a source that crashes
 // the HLSL front end or expands macros without bound also ends in an error
-// blob; a compile with an include handler runs in this process instead, so
-// that the handler's calls happen where its owner sees them. One compile runs
-// at a time; calls from several threads wait for each other.
+// blob. The include handler is still called in this process: the child asks
+// for each file. One compile runs at a time; calls from several threads wait
+// for each other.
 
 #include "gpu/blob.h"
 

@@ -613,36 +613,74 @@ TEST(Compiler, MacrosAreDefinedBeforeTheSource) {
     EXPECT_NE(bad.messages.find("NOT A NAME"), std::string::npos);
 }
 
+// Include files from a table, recording what the compiler asks for.
 class TableInclude : public ID3D10Include {
 public:
-    HRESULT Open(D3D10_INCLUDE_TYPE, const char* fileName, const void*, const void** data, UINT* bytes) override {
-        if (std::strcmp(fileName, "common.hlsl") != 0) return E_FAIL;
-        *data = text;
-        *bytes = UINT(std::strlen(text));
-        opened++;
+    HRESULT Open(D3D10_INCLUDE_TYPE type, const char* fileName, const void* parentData, const void** data,
+                 UINT* bytes) override {
+        for (const auto& file : files)
+            if (file.first == fileName) {
+                *data = file.second.c_str();
+                *bytes = UINT(file.second.size());
+                opens.push_back({fileName, type, parentData});
+                return S_OK;
+            }
+        return E_FAIL;
+    }
+    HRESULT Close(const void*) override {
+        closes++;
         return S_OK;
     }
-    HRESULT Close(const void* data) override {
-        if (data == text) closed++;
-        return S_OK;
+    const void* textOf(const std::string& name) const {
+        for (const auto& file : files)
+            if (file.first == name) return file.second.c_str();
+        return nullptr;
     }
-    const char* text = "float4 sharedTint;\n";
-    int opened = 0, closed = 0;
+
+    struct OpenCall {
+        std::string name;
+        D3D10_INCLUDE_TYPE type;
+        const void* parent;
+    };
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"common.hlsl", "#include <inner.hlsl>\nfloat4 sharedTint;\n"},
+        {"inner.hlsl", "float4 innerTint;\n"},
+        {"crash.hlsl", "struct V { float4 p : SV_Position; };\n"
+                       "[maxvertexcount(3)] void main(triangle V i[3riafgleStream<V> s) {}\n"},
+    };
+    std::vector<OpenCall> opens;
+    int closes = 0;
 };
 
 TEST(Compiler, IncludesGoThroughTheHandler) {
     TableInclude include;
-    Compiled c = compileSource("#include \"common.hlsl\"\nfloat4 main() : SV_Target { return sharedTint; }", "ps_4_1",
-                               0x808, "i.shd", "main", nullptr, &include);
+    Compiled c = compileSource("#include \"common.hlsl\"\nfloat4 main() : SV_Target { return sharedTint + innerTint; }",
+                               "ps_4_1", 0x808, "i.shd", "main", nullptr, &include);
     EXPECT_EQ(c.hr, S_OK) << c.messages;
     EXPECT_NE(findVariable(c.code, "sharedTint"), nullptr);
-    EXPECT_EQ(include.opened, 1);
-    EXPECT_EQ(include.closed, 1);
+    EXPECT_NE(findVariable(c.code, "innerTint"), nullptr);
+    ASSERT_EQ(include.opens.size(), 2u);
+    EXPECT_EQ(include.opens[0].name, "common.hlsl");
+    EXPECT_EQ(include.opens[0].type, D3D10_INCLUDE_LOCAL);
+    EXPECT_EQ(include.opens[0].parent, nullptr);
+    EXPECT_EQ(include.opens[1].name, "inner.hlsl");
+    EXPECT_EQ(include.opens[1].type, D3D10_INCLUDE_SYSTEM);
+    EXPECT_EQ(include.opens[1].parent, include.textOf("common.hlsl"));  // the including file's data
+    EXPECT_EQ(include.closes, 2);
 
     Compiled missing = compileSource("#include \"missing.hlsl\"\nfloat4 main() : SV_Target { return 1; }", "ps_4_1",
                                      0x808, "i.shd", "main", nullptr, &include);
     EXPECT_TRUE(FAILED(missing.hr));
     EXPECT_NE(missing.messages.find("i.shd(1"), std::string::npos) << missing.messages;
+
+    // An included file on which the front end fails: an error blob, and every
+    // file opened is closed again.
+    TableInclude crashing;
+    Compiled crashed = compileSource("#include \"crash.hlsl\"\n", "gs_4_1", 0x808, "i.shd", "main", nullptr, &crashing);
+    EXPECT_TRUE(FAILED(crashed.hr));
+    EXPECT_FALSE(crashed.messages.empty());
+    EXPECT_EQ(crashing.opens.size(), 1u);
+    EXPECT_EQ(crashing.closes, 1);
 }
 
 }  // namespace
