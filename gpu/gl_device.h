@@ -269,7 +269,6 @@ private:
     GLuint defaultSampler = 0;  // sampler slots bound to null
     GLuint pointSampler = 0;    // textures read only with Load
     GLuint blitRead = 0, blitDraw = 0;
-    GLTexture* resolveScratch = nullptr;  // the swap chain's single-sample copy
     int swapInterval = -1;
 
     Pipeline pipeline;
