@@ -99,6 +99,9 @@ bool GLDevice::initialise() {
                      stageCount * SHADER_TEXTURE_UNITS_PER_STAGE);
         return false;
     }
+    GLint attributes = 16;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    vertexAttributes = UINT(attributes) < maxAttributes ? UINT(attributes) : maxAttributes;
     hasAnisotropy = hasExtension("GL_ARB_texture_filter_anisotropic") || hasExtension("GL_EXT_texture_filter_anisotropic");
 
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
@@ -632,7 +635,7 @@ void GLDevice::applyInput() {
             if (a.perInstance) divisors[a.slot] = a.stepRate;
     if (vertex) {
         for (const ShaderSignatureElement& input : vertex->code.inputs) {
-            if (input.systemValue || input.location >= maxAttributes) continue;
+            if (input.systemValue || input.location >= vertexAttributes) continue;
             const GLuint location = input.location;
             Applied::Attribute& current = applied.attributes[location];
             const VertexAttribute* a = layout ? layout->find(input.semanticName, input.semanticIndex) : nullptr;
@@ -668,7 +671,7 @@ void GLDevice::applyInput() {
             }
         }
     }
-    for (GLuint location = 0; location < maxAttributes; ++location)
+    for (GLuint location = 0; location < vertexAttributes; ++location)
         if (applied.attributes[location].enabled && !(used & (1u << location))) {
             applied.attributes[location].enabled = false;
             glDisableVertexArrayAttrib(vertexArray, location);

@@ -263,6 +263,7 @@ private:
     SDL_Window* currentWindow = nullptr;
     SDL_GLContext context = nullptr;
     bool hasAnisotropy = false;
+    UINT vertexAttributes = 16;  // the driver's limit, at most maxAttributes
     GLuint pipelineObject = 0;
     GLuint vertexArray = 0;
     GLuint zeroConstants = 0;   // read by constant-buffer slots bound to null

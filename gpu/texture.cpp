@@ -29,6 +29,14 @@ void packRows(const void* src, UINT srcRowPitch, UINT srcDepthPitch, UINT rowByt
                         rowBytes);
 }
 
+// Direct3D keeps the depth of D24_UNORM_S8_UINT in the low 24 bits and the
+// stencil in the high 8; OpenGL's transfer type has them the other way round.
+void swapDepthStencilWords(void* data, size_t bytes, bool toOpenGL) {
+    uint32_t* words = static_cast<uint32_t*>(data);
+    for (size_t i = 0; i < bytes / 4; ++i)
+        words[i] = toOpenGL ? (words[i] << 8) | (words[i] >> 24) : (words[i] >> 8) | (words[i] << 24);
+}
+
 template <class Interface>
 class TextureObject : public Interface {
 public:
@@ -249,6 +257,7 @@ void GLTexture::upload(UINT subresource, const D3D10_BOX* box, const void* data,
 
     std::vector<unsigned char> packed(size_t(rowBytes) * rows * d);
     packRows(data, srcRowPitch, srcDepthPitch, rowBytes, rows, d, packed.data());
+    if (storage->uploadType == GL_UNSIGNED_INT_24_8) swapDepthStencilWords(packed.data(), packed.size(), true);
     const GLsizei size = GLsizei(packed.size());
     switch (shape.dimension) {
     case D3D10_RESOURCE_DIMENSION_TEXTURE1D:
@@ -273,6 +282,12 @@ void GLTexture::upload(UINT subresource, const D3D10_BOX* box, const void* data,
 }
 
 void GLTexture::download(UINT subresource, void* out) const {
+    readLevel(subresource, out);
+    if (storage->uploadType == GL_UNSIGNED_INT_24_8)
+        swapDepthStencilWords(out, size_t(depthPitch(subresource % shape.mipLevels)) * shape.levelDepth(subresource % shape.mipLevels), false);
+}
+
+void GLTexture::readLevel(UINT subresource, void* out) const {
     const UINT level = subresource % shape.mipLevels;
     const UINT slice = subresource / shape.mipLevels;
     const UINT w = shape.levelWidth(level), h = shape.levelHeight(level), d = shape.levelDepth(level);

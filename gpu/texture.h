@@ -87,6 +87,7 @@ public:
     void unmap(UINT subresource);
 
 private:
+    void readLevel(UINT subresource, void* out) const;
     int mappedSubresource = -1;
 };
 

@@ -637,3 +637,18 @@ TEST_F(DeviceTest, EverySubresourceOfACompressedCubeWithLevels) {
     // The whole cube as a cube view.
     EXPECT_NE(shaderView(cube), nullptr);
 }
+
+TEST_F(DeviceTest, DepthStencilReadsBackInDirect3DLayout) {
+    ID3D10Texture2D* depth = texture2D(4, 2, DXGI_FORMAT_D24_UNORM_S8_UINT, D3D10_BIND_DEPTH_STENCIL);
+    ID3D10DepthStencilView* view = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilView(depth, nullptr, &view), S_OK);
+    owned.push_back(view);
+    device->ClearDepthStencilView(view, D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL, 0.5f, 7);
+    const uint32_t word = readBack(depth).rgba(3, 1);
+    EXPECT_EQ(word >> 24, 7u) << "stencil in the high byte";
+    EXPECT_NEAR(double(word & 0xffffff), 0.5 * 0xffffff, 1.0) << "depth in the low 24 bits";
+    device->ClearDepthStencilView(view, D3D10_CLEAR_STENCIL, 0.0f, 200);
+    const uint32_t stencilOnly = readBack(depth).rgba(0, 0);
+    EXPECT_EQ(stencilOnly >> 24, 200u);
+    EXPECT_NEAR(double(stencilOnly & 0xffffff), 0.5 * 0xffffff, 1.0) << "a stencil clear keeps the depth";
+}
