@@ -65,7 +65,7 @@ const int INTERPOLATOR_COUNT = 32;
 
 int semanticLocation(const std::string& upperName, uint32_t index) {
     for (const SemanticRange& r : SEMANTIC_RANGES)
-        if (upperName == r.name) return index < uint32_t(r.count) ? r.first + int(index) : -1;
+        if (upperName == r.name && index < uint32_t(r.count)) return r.first + int(index);
     uint32_t hash = 2166136261u;  // FNV-1a
     for (char c : upperName) hash = (hash ^ (unsigned char)c) * 16777619u;
     return HASHED_FIRST + int((hash + index) % uint32_t(INTERPOLATOR_COUNT - HASHED_FIRST));

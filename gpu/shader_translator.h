@@ -40,6 +40,7 @@ bool translateShader(ShaderStage stage, const std::vector<uint32_t>& spirv,
 // has index 0. The name is upper-cased, as semantics compare without case.
 void splitSemantic(const std::string& semantic, std::string& name, uint32_t& index);
 
-// The interpolator location of a user semantic between stages, the same in
-// every stage so that stages meet by semantic; -1 for names that have none.
+// The interpolator location (0 to 31) of a user semantic between stages, the
+// same in every stage so that stages meet by semantic. Common semantics have
+// places of their own; others share a few places by a hash of name and index.
 int semanticLocation(const std::string& upperName, uint32_t index);
