@@ -148,8 +148,12 @@ GLDevice::~GLDevice() {
     if (hiddenWindow) SDL_DestroyWindow(hiddenWindow);
 }
 
+// Taken back, the context always goes to its own window: a window it was
+// presenting to may be gone (SDL releases the context when it destroys one).
 void GLDevice::makeCurrent() {
-    if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(currentWindow, context);
+    if (SDL_GL_GetCurrentContext() == context) return;
+    SDL_GL_MakeCurrent(hiddenWindow, context);
+    currentWindow = hiddenWindow;
 }
 
 bool GLDevice::supportsSampleCount(GLenum internalFormat, UINT samples) {
@@ -1081,7 +1085,7 @@ void GLDevice::Flush() {
 
 void GLDevice::presentTexture(GLTexture* texture, GLTexture* resolveInto, SDL_Window* window, int windowWidth,
                               int windowHeight, UINT syncInterval) {
-    if (currentWindow != window || SDL_GL_GetCurrentContext() != context) {
+    if (currentWindow != window || SDL_GL_GetCurrentContext() != context || SDL_GL_GetCurrentWindow() != window) {
         SDL_GL_MakeCurrent(window, context);
         currentWindow = window;
         swapInterval = -1;

@@ -22,7 +22,7 @@ public:
 
     ~SwapChain() override {
         device->releaseWindow(window);
-        if (fullscreen) SDL_SetWindowFullscreen(window, 0);
+        if (fullscreen && hostWindowAlive()) SDL_SetWindowFullscreen(window, 0);
         releaseBuffers();
         deviceReference->Release();
     }

@@ -190,3 +190,19 @@ TEST_F(SwapChainTest, ResizeNeedsTheOldBufferReleased) {
     EXPECT_EQ(chain->GetFullscreenState(&fullscreen, nullptr), S_OK);
     EXPECT_FALSE(fullscreen);
 }
+
+TEST_F(SwapChainTest, WindowDestroyedFirstLeavesTheDeviceWorking) {
+    DXGI_SWAP_CHAIN_DESC d = describe(1);
+    ASSERT_EQ(factory->CreateSwapChain(device, &d, chain.out()), S_OK);
+    ASSERT_EQ(chain->Present(0, 0), S_OK);  // the context is now current on the window
+    DestroyWindow(hwnd);
+    hwnd = nullptr;
+    pump();
+    EXPECT_EQ(chain->Present(0, 0), DXGI_ERROR_INVALID_CALL);
+    EXPECT_EQ(chain->ResizeBuffers(1, 8, 8, DXGI_FORMAT_UNKNOWN, 0), DXGI_ERROR_INVALID_CALL);
+    chain.reset();
+    ID3D10Texture2D* t = texture2D(2, 2, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_RENDER_TARGET);
+    const FLOAT blue[4] = {0, 0, 1, 1};
+    device->ClearRenderTargetView(targetView(t), blue);
+    EXPECT_EQ(readBack(t).rgba(1, 1), 0xffff0000u);
+}
