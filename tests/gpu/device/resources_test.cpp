@@ -419,7 +419,8 @@ TEST_F(DeviceTest, ResolveAveragesSamples) {
     ASSERT_EQ(device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &levels), S_OK);
     if (!levels) GTEST_SKIP() << "4 samples are not supported by this OpenGL driver";
     ID3D10Texture2D* ms = texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_RENDER_TARGET, 4);
-    ID3D10Texture2D* single = texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_SHADER_RESOURCE);
+    // The resolve target has no bind flags, as the back-buffer capture makes it.
+    ID3D10Texture2D* single = texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, 0);
     ID3D10RenderTargetView* view = targetView(ms);
     const FLOAT black[4] = {0, 0, 0, 1};
     device->ClearRenderTargetView(view, black);
