@@ -612,3 +612,47 @@ TEST_F(DeviceTest, EachStageHasItsOwnSlotsAndBindingWaitsForTheDraw) {
     EXPECT_NEAR(image.floats(1, 1)[0], 30, 1e-3f) << "the vertex stage's slot 0";
     EXPECT_NEAR(image.floats(1, 1)[1], 60, 1e-3f) << "the pixel stage's slot 0";
 }
+
+TEST_F(DeviceTest, MultisampledTargetWithMultisampledDepth) {
+    UINT levels = 0;
+    ASSERT_EQ(device->CheckMultisampleQualityLevels(DXGI_FORMAT_D24_UNORM_S8_UINT, 4, &levels), S_OK);
+    if (!levels) GTEST_SKIP() << "4 samples of depth are not supported by this OpenGL driver";
+    ID3D10Texture2D* colour = texture2D(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_RENDER_TARGET, 4);
+    ID3D10Texture2D* depth = texture2D(8, 8, DXGI_FORMAT_D24_UNORM_S8_UINT, D3D10_BIND_DEPTH_STENCIL, 4);
+    D3D10_DEPTH_STENCIL_VIEW_DESC dv = {};
+    dv.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+    dv.ViewDimension = D3D10_DSV_DIMENSION_TEXTURE2D;
+    ID3D10DepthStencilView* wrong = nullptr;
+    EXPECT_TRUE(FAILED(device->CreateDepthStencilView(depth, &dv, &wrong))) << "a single-sample view of it";
+    dv.ViewDimension = D3D10_DSV_DIMENSION_TEXTURE2DMS;
+    ID3D10DepthStencilView* dsv = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilView(depth, &dv, &dsv), S_OK);
+    owned.push_back(dsv);
+    ID3D10RenderTargetView* rtv = targetView(colour);
+    const FLOAT black[4] = {0, 0, 0, 1};
+    device->ClearRenderTargetView(rtv, black);
+    device->ClearDepthStencilView(dsv, D3D10_CLEAR_DEPTH, 1.0f, 0);
+    ID3D10VertexShader* vs = vertexShader(
+        "cbuffer c : register(b0) { float z; }\n"
+        "float4 main(uint id : SV_VertexID) : SV_Position {\n"
+        "    float2 uv = float2((id << 1) & 2, id & 2); return float4(uv.x * 2 - 1, 1 - uv.y * 2, z, 1);\n}\n");
+    D3D10_BUFFER_DESC cb = {16, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER, 0, 0};
+    Ref<ID3D10Buffer> constants;
+    ASSERT_EQ(device->CreateBuffer(&cb, nullptr, constants.out()), S_OK);
+    ID3D10Buffer* b = constants;
+    device->VSSetConstantBuffers(0, 1, &b);
+    ID3D10PixelShader* ps = pixelShader("cbuffer c : register(b0) { float z; } float4 main() : SV_Target { return float4(z, 0, 0, 1); }");
+    device->PSSetConstantBuffers(0, 1, &b);
+    bindTarget(rtv, 8, 8, dsv);
+    device->VSSetShader(vs);
+    device->PSSetShader(ps);
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    for (float z : {0.4f, 0.8f}) {  // the farther one is hidden by the default depth test
+        const float values[4] = {z, 0, 0, 0};
+        device->UpdateSubresource(constants, 0, nullptr, values, 0, 0);
+        device->Draw(3, 0);
+    }
+    ID3D10Texture2D* resolved = texture2D(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 0);
+    device->ResolveSubresource(resolved, 0, colour, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(readBack(resolved).at(4, 4)[0], 102);
+}
