@@ -120,6 +120,15 @@ TEST_F(GlslPipeline, EveryStageLinksAsASeparableProgram) {
          "    for (int k = 0; k < 4; k++) { V v = i[0]; v.p.x += k; s.Append(v); }\n"
          "}\n",
          "gs_4_1"},
+        {"struct Light { float3 direction; float intensity; float2 range; };\n"
+         "cbuffer Scene { Light lights[3]; int count; uint mask; bool enabled; float4x3 skew; float3x4 wide; "
+         "column_major float2x3 small; };\n"
+         "float4 main(float4 p : SV_Position) : SV_Target {\n"
+         "    float4 c = 0;\n"
+         "    for (int i = 0; i < count; i++) c.xyz += lights[i].direction * lights[i].intensity * lights[i].range.x;\n"
+         "    return enabled ? c + mask + mul(p, skew).xyzz + mul(wide, p).xyzz + mul(small, p.xyz).xyxy : 0;\n"
+         "}\n",
+         "ps_4_1"},
         {"Texture2D t[2] : register(t1); Texture2D u; SamplerState s;\n"
          "float4 main(float4 p : SV_Position) : SV_Target "
          "{ return t[0].Sample(s, p.xy) + t[1].Sample(s, p.xy) + u.Sample(s, p.xy); }",
