@@ -653,3 +653,42 @@ TEST_F(DeviceTest, DepthStencilReadsBackInDirect3DLayout) {
     EXPECT_EQ(stencilOnly >> 24, 200u);
     EXPECT_NEAR(double(stencilOnly & 0xffffff), 0.5 * 0xffffff, 1.0) << "a stencil clear keeps the depth";
 }
+
+TEST_F(DeviceTest, EveryFormatOfTheImageTableRoundTrips) {
+    // The DXGI formats that image formats and targets map to: uploaded as a
+    // 4 x 4 texture (one block for compressed ones) and read back unchanged.
+    const UINT formats[] = {61, 49, 28, 29, 56, 35, 11, 54, 34, 10, 41, 16, 6, 2, 59, 38, 14, 43, 18, 8, 4, 57, 36,
+                            12, 42, 17, 7, 3, 67, 26, 85, 24, 71, 72, 74, 75, 77, 78, 80, 83};
+    for (UINT format : formats) {
+        const FormatInfo* info = lookupFormat(format);
+        ASSERT_NE(info, nullptr) << format;
+        const UINT rowBytes = formatRowPitch(*info, 4), rows = formatRowCount(*info, 4);
+        std::vector<uint8_t> bytes(size_t(rowBytes) * rows);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 37 + 11);
+        // Float channels get exact, finite values (no NaN patterns to canonicalise).
+        if (info->uploadType == GL_FLOAT)
+            for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+                const float v = float(i) * 0.25f - 3.0f;
+                std::memcpy(&bytes[i], &v, 4);
+            }
+        if (info->uploadType == GL_HALF_FLOAT)
+            for (size_t i = 0; i + 2 <= bytes.size(); i += 2) {
+                const uint16_t h = uint16_t(0x3c00 + i);  // 1.0 and up
+                std::memcpy(&bytes[i], &h, 2);
+            }
+        if (format == DXGI_FORMAT_R11G11B10_FLOAT || format == DXGI_FORMAT_R9G9B9E5_SHAREDEXP)
+            for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+                const uint32_t packed = format == DXGI_FORMAT_R9G9B9E5_SHAREDEXP
+                                            ? (16u << 27) | (uint32_t(i) << 18) | (300u << 9) | 100u
+                                            : (uint32_t(0x3c0 + i / 4) << 22) | (0x3c0u << 11) | 0x3c0u;
+                std::memcpy(&bytes[i], &packed, 4);
+            }
+        ID3D10Texture2D* t = texture2D(4, 4, format, D3D10_BIND_SHADER_RESOURCE, 1, bytes.data(), rowBytes);
+        if (!t) {
+            ADD_FAILURE() << "format " << format << " was refused";
+            continue;
+        }
+        EXPECT_EQ(readBack(t).bytes, bytes) << "format " << format;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "format " << format;
+    }
+}
