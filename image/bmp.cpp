@@ -1,6 +1,9 @@
-// BMP: the 14-byte file header and the 40-byte information header, a
-// 256-entry palette for 8 bits per pixel, then rows bottom first. Rows are
-// read back to back (no padding) from right after the header and palette.
+// BMP: the 14-byte file header and an information header of at least 40
+// bytes, a palette for 8 bits per pixel (biClrUsed entries, 256 when 0), then
+// rows bottom first, each padded to a multiple of 4 bytes as every BMP writer
+// stores them, from the pixel-data offset of the file header (or right after
+// the palette when the offset points before it). The last row's padding may
+// be missing.
 #include "image/image_io.h"
 
 #include <stdlib.h>
@@ -36,9 +39,27 @@ bool readBMP(Image &image, const char *fileName) {
         return false;
     }
 
+    uint32_t infoSize = readLE32(header + 14);
+    if (infoSize < 40 || !file.skip(infoSize - 40)) {
+        setImageError(fileName, "the BMP information header is damaged");
+        return false;
+    }
+    uint64_t position = 14 + uint64_t(infoSize);
+
     unsigned char palette[1024];
-    if (bitCount == 8 && !file.read(palette, sizeof(palette))) {
-        setImageError(fileName, "the file is truncated inside its palette");
+    memset(palette, 0, sizeof(palette));
+    if (bitCount == 8) {
+        uint32_t entries = readLE32(header + 46);
+        if (entries == 0 || entries > 256) entries = 256;
+        if (!file.read(palette, 4 * size_t(entries))) {
+            setImageError(fileName, "the file is truncated inside its palette");
+            return false;
+        }
+        position += 4 * uint64_t(entries);
+    }
+    uint32_t pixelOffset = readLE32(header + 10);
+    if (pixelOffset > position && !file.skip(pixelOffset - position)) {
+        setImageError(fileName, "the pixel data is truncated");
         return false;
     }
 
@@ -46,7 +67,9 @@ bool readBMP(Image &image, const char *fileName) {
     FORMAT format = bitCount == 32 ? FORMAT_RGBA8 : FORMAT_RGB8;
     int outSize = getBytesPerPixel(format);
     uint64_t rowBytes = uint64_t(width) * uint64_t(storedSize);
-    uint64_t storedBytes = rowBytes * uint64_t(height);  // below 2^64: both factors below 2^33
+    uint64_t rowPadding = (4 - rowBytes % 4) % 4;
+    // Below 2^64: both factors below 2^33.
+    uint64_t storedBytes = (rowBytes + rowPadding) * uint64_t(height) - rowPadding;
     if (storedBytes > file.remaining()) {
         setImageError(fileName, "the pixel data is truncated");
         return false;
@@ -61,7 +84,7 @@ bool readBMP(Image &image, const char *fileName) {
     }
     bool complete = true;
     for (int y = height - 1; y >= 0; y--) {
-        if (!file.read(row, size_t(rowBytes))) {
+        if (!file.read(row, size_t(rowBytes)) || (y > 0 && !file.skip(rowPadding))) {
             complete = false;
             break;
         }

@@ -1,5 +1,6 @@
 // TGA: an 18-byte header, the image ID, an optional colour map, then pixels
-// bottom row first in blue-first order, raw or in run-length packets.
+// in blue-first order, raw or in run-length packets, bottom row first unless
+// bit 5 of the image descriptor marks a top-left origin.
 #include "image/image_io.h"
 
 #include <stdlib.h>
@@ -47,6 +48,7 @@ bool readTGA(Image &image, const char *fileName) {
     int width = int(readLE16(header + 12));
     int height = int(readLE16(header + 14));
     int pixelDepth = header[16];
+    bool topOrigin = (header[17] & 0x20) != 0;
     if (pixelDepth != 8 && pixelDepth != 16 && pixelDepth != 24 && pixelDepth != 32) {
         setImageError(fileName, "unsupported TGA pixel depth %d", pixelDepth);
         return false;
@@ -105,7 +107,8 @@ bool readTGA(Image &image, const char *fileName) {
     }
 
     for (int y = 0; y < height; y++) {
-        const unsigned char *src = stored + size_t(height - 1 - y) * size_t(width) * size_t(pixelSize);
+        size_t storedRow = topOrigin ? size_t(y) : size_t(height - 1 - y);
+        const unsigned char *src = stored + storedRow * size_t(width) * size_t(pixelSize);
         unsigned char *dst = image.pixels + size_t(y) * size_t(width) * size_t(outSize);
         for (int x = 0; x < width; x++, src += pixelSize, dst += outSize) {
             switch (pixelDepth) {

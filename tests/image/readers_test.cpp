@@ -174,6 +174,15 @@ TEST(TGAReader, PixelDepthsAndColourMaps) {
     }
 }
 
+TEST(TGAReader, TopLeftOriginKeepsTheStoredRowOrder) {
+    Bytes file = tgaHeader(2, 1, 2, 24);
+    file.data[17] = 0x20;
+    file.u8(1).u8(2).u8(3).u8(4).u8(5).u8(6);
+    Image image;
+    ASSERT_TRUE(load(image, "top.tga", file)) << imageLastError();
+    EXPECT_EQ(pixelsOf(image), (Pixels{3, 2, 1, 6, 5, 4}));
+}
+
 TEST(TGAReader, RunLengthPackets) {
     // 0x83: one 32-bit pixel repeated 4 times, then a literal packet of 2.
     Bytes file = tgaHeader(10, 3, 2, 32);
@@ -247,6 +256,28 @@ TEST(BMPReader, TrueColourRows) {
     ASSERT_TRUE(load(image, "bgr.bmp", file));
     EXPECT_EQ(image.format, FORMAT_RGB8);
     EXPECT_EQ(pixelsOf(image), (Pixels{3, 2, 1, 6, 5, 4}));
+}
+
+TEST(BMPReader, PaddedRowsLargerHeadersAndShortPalettes) {
+    // 24 bits, 3 x 2: 9 bytes a row, padded to 12; the last row's padding absent.
+    Bytes padded = bmpHeader(3, 2, 24);
+    padded.u8(1).u8(2).u8(3).u8(4).u8(5).u8(6).u8(7).u8(8).u8(9).zeros(3);
+    padded.u8(11).u8(12).u8(13).u8(14).u8(15).u8(16).u8(17).u8(18).u8(19);
+    Image image;
+    ASSERT_TRUE(load(image, "padded.bmp", padded)) << imageLastError();
+    EXPECT_EQ(pixelsOf(image), (Pixels{13, 12, 11, 16, 15, 14, 19, 18, 17, 3, 2, 1, 6, 5, 4, 9, 8, 7}));
+
+    // A 124-byte information header, a two-entry palette and a gap before the pixels.
+    Bytes v5;
+    v5.text("BM").u32(0).u32(0).u32(14 + 124 + 8 + 5);
+    v5.u32(124).u32(2).u32(1).u16(1).u16(8).u32(0);
+    v5.u32(0).u32(2835).u32(2835).u32(2).u32(0);
+    v5.zeros(124 - 40);
+    v5.u8(10).u8(20).u8(30).u8(0).u8(40).u8(50).u8(60).u8(0);  // B, G, R, 0
+    v5.zeros(5);
+    v5.u8(1).u8(0).zeros(2);
+    ASSERT_TRUE(load(image, "v5.bmp", v5)) << imageLastError();
+    EXPECT_EQ(pixelsOf(image), (Pixels{60, 50, 40, 30, 20, 10}));
 }
 
 TEST(BMPReader, RefusesBadFiles) {
