@@ -63,12 +63,7 @@ BOOL SetCursorPos(int x, int y) {
         SDL_WarpMouseGlobal(x, y);  // not every driver can; the position is kept regardless
         return TRUE;
     }
-    int clientX = x - w->clientX, clientY = y - w->clientY;
-    // SDL's own report of the warp is dropped (message_queue.cpp); this is
-    // the one move the warp produces.
-    postMessage(w->handle, WM_MOUSEMOVE, mouseKeyState(SDL_GetMouseState(nullptr, nullptr)),
-                MAKELPARAM(clientX, clientY));
-    SDL_WarpMouseInWindow(w->sdl, clientX, clientY);
+    warpCursor(w, x - w->clientX, y - w->clientY);
     return TRUE;
 }
 

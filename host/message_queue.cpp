@@ -7,6 +7,7 @@
 #include "host/window_table.h"
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 namespace host {
@@ -21,6 +22,32 @@ struct QueuedMessage {
     bool devicePointerMove;
 };
 std::deque<QueuedMessage> queue;
+
+// The last WM_MOUSEMOVE the program has taken: what it has seen of the
+// pointer.
+struct SeenMove {
+    HWND hwnd = nullptr;
+    int x = 0, y = 0;
+} lastSeenMove;
+
+// The raw position (SDL's client coordinates) of the last pointer motion
+// SDL reported, and the window it was in.
+HWND lastRawWindow = nullptr;
+int lastRawX = 0, lastRawY = 0;
+
+// A warp the display server has not carried out yet. Motion it reports
+// until then was made from the old position; shifted by (dx, dy) it
+// continues from the new one. The server's report of the warp itself (at
+// exactly the target) ends the flight; a flight whose report never comes
+// ends after flightTimeout milliseconds.
+struct WarpFlight {
+    bool active = false;
+    HWND hwnd = nullptr;
+    int targetX = 0, targetY = 0;
+    int dx = 0, dy = 0;
+    Uint32 start = 0;
+} flight;
+const Uint32 flightTimeout = 250;
 bool quitPosted = false;
 int quitCode = 0;
 // Wheel movement in 1/120 notches not yet delivered (precise wheels report
@@ -50,14 +77,24 @@ void translateKey(Window* w, const SDL_KeyboardEvent& e) {
 }
 
 void translateMotion(Window* w, const SDL_MouseMotionEvent& e) {
-    // SDL reports no relative movement only for the first motion after a
-    // warp: that is the echo of SetCursorPos, which has already queued the
-    // one WM_MOUSEMOVE it owes.
-    if (e.xrel == 0 && e.yrel == 0) return;
+    int x = e.x, y = e.y;
+    bool inFlight = flight.active && flight.hwnd == w->handle;
+    if (inFlight && SDL_GetTicks() - flight.start > flightTimeout) inFlight = flight.active = false;
+    // The report of a warp is dropped: SetCursorPos has already queued the
+    // one WM_MOUSEMOVE it owes. While the warp is in flight it is the motion
+    // to exactly the target (SDL reports the first motion after a warp with
+    // no relative movement, whether it is the warp's or one made before it).
+    // Drivers that warp at once report it, with no relative movement, before
+    // SetCursorPos returns.
+    bool isWarpReport = inFlight ? x == flight.targetX && y == flight.targetY : e.xrel == 0 && e.yrel == 0;
+    if (inFlight && isWarpReport) flight.active = false;
+    lastRawWindow = w->handle, lastRawX = x, lastRawY = y;
+    if (isWarpReport) return;
+    if (inFlight) x += flight.dx, y += flight.dy;
     POINT& cursor = trackedCursor();
-    cursor = POINT{w->clientX + e.x, w->clientY + e.y};
+    cursor = POINT{w->clientX + x, w->clientY + y};
     WPARAM state = mouseKeyState(e.state);
-    LPARAM position = MAKELPARAM(e.x, e.y);
+    LPARAM position = MAKELPARAM(x, y);
     if (!queue.empty() && queue.back().devicePointerMove && queue.back().msg.hwnd == w->handle) {
         MSG& last = queue.back().msg;
         last.wParam = state;
@@ -216,6 +253,37 @@ void translatePendingEvents() {
 
 }  // namespace
 
+void warpCursor(Window* w, int x, int y) {
+    translatePendingMouseEvents();
+    // Motion the program has not taken yet is kept: it continues from the
+    // new position instead of being swallowed by the warp.
+    int extraX = 0, extraY = 0;
+    if (!queue.empty() && queue.back().devicePointerMove && queue.back().msg.hwnd == w->handle &&
+        lastSeenMove.hwnd == w->handle) {
+        extraX = GET_X_LPARAM(queue.back().msg.lParam) - lastSeenMove.x;
+        extraY = GET_Y_LPARAM(queue.back().msg.lParam) - lastSeenMove.y;
+        queue.pop_back();
+    }
+    int targetX = x + extraX, targetY = y + extraY;
+    WPARAM state = mouseKeyState(SDL_GetMouseState(nullptr, nullptr));
+    postMessage(w->handle, WM_MOUSEMOVE, state, MAKELPARAM(x, y));  // the one move the warp owes
+    if (extraX != 0 || extraY != 0) {
+        postMessage(w->handle, WM_MOUSEMOVE, state, MAKELPARAM(targetX, targetY));
+        queue.back().devicePointerMove = true;
+    }
+    trackedCursor() = POINT{w->clientX + targetX, w->clientY + targetY};
+    // Only a display server carries warps out later; the other drivers
+    // move SDL's pointer at once.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool deferred = driver && strcmp(driver, "x11") == 0;
+    if (deferred) {
+        bool rawKnown = lastRawWindow == w->handle;
+        flight = WarpFlight{true,          w->handle, targetX, targetY, rawKnown ? targetX - lastRawX : 0,
+                            rawKnown ? targetY - lastRawY : 0, SDL_GetTicks()};
+    }
+    SDL_WarpMouseInWindow(w->sdl, targetX, targetY);
+}
+
 void translatePendingMouseEvents() {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     SDL_PumpEvents();
@@ -264,7 +332,11 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
             continue;
         }
         *msg = it->msg;
-        if (remove & PM_REMOVE) queue.erase(it);
+        if (remove & PM_REMOVE) {
+            if (msg->message == WM_MOUSEMOVE)
+                lastSeenMove = SeenMove{msg->hwnd, GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+            queue.erase(it);
+        }
         return TRUE;
     }
     MSG quit{};

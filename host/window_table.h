@@ -56,9 +56,14 @@ POINT& trackedCursor();
 // The MK_ flags of mouse messages for the current buttons and modifiers.
 WPARAM mouseKeyState(Uint32 buttons);
 
-// Queues the messages of the mouse events SDL has already reported (the
-// cursor's warp must come after them); calls no window procedure.
+// Queues the messages of the mouse events SDL has already reported; calls
+// no window procedure.
 void translatePendingMouseEvents();
+
+// SetCursorPos within window w's client area (client coordinates): queues
+// the one WM_MOUSEMOVE the warp owes, after every motion already reported,
+// and moves the pointer.
+void warpCursor(Window* w, int x, int y);
 
 // Posts a message to the thread's queue (host/message_queue.cpp).
 void postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

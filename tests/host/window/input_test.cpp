@@ -244,14 +244,22 @@ TEST_F(WindowTest, EachSetCursorPosGivesExactlyOneMove) {
         EXPECT_EQ(now.x, centre.x);
         EXPECT_EQ(now.y, centre.y);
     }
-    // A real move in between is reported as it is.
+    // A move the program has not taken yet when it re-centres is not
+    // swallowed: it follows the warp's move, continuing from the centre.
     received.clear();
-    push(motion(sdlId(), clientWidth / 2 + 5, clientHeight / 2, 5, 0));
+    push(motion(sdlId(), clientWidth / 2 + 5, clientHeight / 2 - 2, 5, -2));
     SetCursorPos(centre.x, centre.y);
     pumpAll();
     auto moves = only(WM_MOUSEMOVE);
     ASSERT_EQ(moves.size(), 2u);
-    EXPECT_EQ(GET_X_LPARAM(moves[1].lParam), clientWidth / 2);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), clientWidth / 2);
+    EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), clientHeight / 2);
+    EXPECT_EQ(GET_X_LPARAM(moves[1].lParam), clientWidth / 2 + 5);
+    EXPECT_EQ(GET_Y_LPARAM(moves[1].lParam), clientHeight / 2 - 2);
+    POINT now;
+    GetCursorPos(&now);
+    EXPECT_EQ(now.x, centre.x + 5);
+    EXPECT_EQ(now.y, centre.y - 2);
 }
 
 TEST(HostCursor, ShowCursorKeepsADisplayCounter) {

@@ -35,6 +35,7 @@ bool mouseLook = false;
 bool skipNextMove = false;
 POINT centre;
 int realMoves = 0;
+long turnedX = 0, turnedY = 0;  // sum of the real moves' offsets from the centre
 
 LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -53,6 +54,8 @@ LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             skipNextMove = !skipNextMove;
             if (skipNextMove) {
                 realMoves++;
+                turnedX += GET_X_LPARAM(lParam) - 200;
+                turnedY += GET_Y_LPARAM(lParam) - 150;
                 SetCursorPos(centre.x, centre.y);
             }
         }
@@ -278,4 +281,33 @@ TEST_F(X11InputTest, MouseLookGetsExactlyOneMovePerWarp) {
         EXPECT_EQ(now.x, centre.x);
         EXPECT_EQ(now.y, centre.y);
     }
+}
+
+// A user moving the mouse while frames are drawn: whatever the timing, every
+// pixel moved turns the camera exactly once.
+TEST_F(X11InputTest, MouseLookCountsEveryPixelOnceWhileFramesRun) {
+    centre = POINT{200, 150};
+    ClientToScreen(hwnd, &centre);
+    SetCursorPos(centre.x, centre.y);
+    settle();
+    messages.clear();
+    mouseLook = true;
+    skipNextMove = false;  // the move of the SetCursorPos above was taken by settle()
+    turnedX = turnedY = 0;
+    std::string moves;
+    for (int i = 0; i < 40; i++) moves += " mousemove_relative -- 3 1 sleep 0.004";
+    FILE* user = popen(("xdotool" + moves).c_str(), "r");
+    ASSERT_NE(user, nullptr);
+    Uint32 start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < 1500) {
+        pump();
+        SDL_Delay(15);  // a frame
+    }
+    pclose(user);
+    settle();
+    std::string seen;
+    for (const Message& m : of(WM_MOUSEMOVE, WM_MOUSEMOVE))
+        seen += " (" + std::to_string(GET_X_LPARAM(m.lParam)) + "," + std::to_string(GET_Y_LPARAM(m.lParam)) + ")";
+    EXPECT_EQ(turnedX, 120) << seen;
+    EXPECT_EQ(turnedY, 40);
 }
