@@ -48,6 +48,7 @@ struct WarpFlight {
     Uint32 start = 0;
 } flight;
 const Uint32 flightTimeout = 250;
+
 bool quitPosted = false;
 int quitCode = 0;
 // Wheel movement in 1/120 notches not yet delivered (precise wheels report
@@ -76,10 +77,21 @@ void translateKey(Window* w, const SDL_KeyboardEvent& e) {
     postMessage(w->handle, message, key.vk, LPARAM(lParam));
 }
 
+// Whether a warp of w is in flight (ending a flight that has timed out).
+bool warpInFlight(Window* w) {
+    if (flight.active && SDL_GetTicks() - flight.start > flightTimeout) flight.active = false;
+    return flight.active && flight.hwnd == w->handle;
+}
+
+// A position SDL reported in w, moved to where it lies after a warp in
+// flight.
+POINT afterWarp(Window* w, int x, int y) {
+    return warpInFlight(w) ? POINT{x + flight.dx, y + flight.dy} : POINT{x, y};
+}
+
 void translateMotion(Window* w, const SDL_MouseMotionEvent& e) {
     int x = e.x, y = e.y;
-    bool inFlight = flight.active && flight.hwnd == w->handle;
-    if (inFlight && SDL_GetTicks() - flight.start > flightTimeout) inFlight = flight.active = false;
+    bool inFlight = warpInFlight(w);
     // The report of a warp is dropped: SetCursorPos has already queued the
     // one WM_MOUSEMOVE it owes. While the warp is in flight it is the motion
     // to exactly the target (SDL reports the first motion after a warp with
@@ -122,9 +134,10 @@ void translateButton(Window* w, const SDL_MouseButtonEvent& e) {
         break;
     default: return;
     }
-    trackedCursor() = POINT{w->clientX + e.x, w->clientY + e.y};
+    POINT at = afterWarp(w, e.x, e.y);
+    trackedCursor() = POINT{w->clientX + at.x, w->clientY + at.y};
     postMessage(w->handle, message, mouseKeyState(SDL_GetMouseState(nullptr, nullptr)) | extra,
-                MAKELPARAM(e.x, e.y));
+                MAKELPARAM(at.x, at.y));
 }
 
 // Delivers whole 1/120 steps of the accumulated movement, at most a short's
@@ -134,7 +147,8 @@ void postWheel(Window* w, UINT message, float& remainder, float notches, const S
     int delta = int(std::lround(remainder));
     if (delta == 0) return;
     remainder -= float(delta);
-    LPARAM position = MAKELPARAM(w->clientX + e.mouseX, w->clientY + e.mouseY);
+    POINT at = afterWarp(w, e.mouseX, e.mouseY);
+    LPARAM position = MAKELPARAM(w->clientX + at.x, w->clientY + at.y);
     WPARAM state = mouseKeyState(SDL_GetMouseState(nullptr, nullptr));
     while (delta != 0) {
         int part = delta > 32767 ? 32767 : delta < -32768 ? -32768 : delta;
@@ -278,8 +292,13 @@ void warpCursor(Window* w, int x, int y) {
     bool deferred = driver && strcmp(driver, "x11") == 0;
     if (deferred) {
         bool rawKnown = lastRawWindow == w->handle;
-        flight = WarpFlight{true,          w->handle, targetX, targetY, rawKnown ? targetX - lastRawX : 0,
-                            rawKnown ? targetY - lastRawY : 0, SDL_GetTicks()};
+        flight.active = true;
+        flight.hwnd = w->handle;
+        flight.targetX = targetX;
+        flight.targetY = targetY;
+        flight.dx = rawKnown ? targetX - lastRawX : 0;
+        flight.dy = rawKnown ? targetY - lastRawY : 0;
+        flight.start = SDL_GetTicks();
     }
     SDL_WarpMouseInWindow(w->sdl, targetX, targetY);
 }
