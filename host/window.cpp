@@ -81,6 +81,9 @@ bool initVideo() {
         fprintf(stderr, "host: cannot start SDL video: %s\n", SDL_GetError());
         return false;
     }
+    // The program reads keys, never text: no input method may take keys
+    // on their way (SDL starts text input by default).
+    SDL_StopTextInput();
     // Every window is an OpenGL window. Loading the OpenGL library once for
     // the whole run keeps SDL from unloading and reloading the driver with
     // each window (the program recreates its window at every restart), which
