@@ -214,6 +214,23 @@ TEST_F(X11InputTest, TypedKeysArriveAsVirtualKeyCodes) {
     }
 }
 
+// A key held down repeats as further key-down messages with the
+// previous-state bit set, and is released once.
+TEST_F(X11InputTest, AHeldKeyRepeatsAsKeyDownMessages) {
+    xdotool("keydown w sleep 1.2 keyup w");
+    ASSERT_TRUE(pumpUntil([] { return !of(WM_KEYUP, WM_KEYUP).empty(); }));
+    auto downs = of(WM_KEYDOWN, WM_KEYDOWN);
+    ASSERT_GE(downs.size(), 2u) << "the X server repeats after its delay";
+    EXPECT_EQ(DWORD(downs[0].lParam) & (1u << 30), 0u) << "the first press";
+    for (size_t i = 0; i < downs.size(); i++) {
+        EXPECT_EQ(downs[i].wParam, WPARAM('W'));
+        if (i > 0) {
+            EXPECT_NE(DWORD(downs[i].lParam) & (1u << 30), 0u) << "a repeat";
+        }
+    }
+    EXPECT_EQ(of(WM_KEYUP, WM_KEYUP).size(), 1u);
+}
+
 TEST_F(X11InputTest, MouseMovesButtonsAndWheelCarryTheirPositions) {
     xdotool("mousemove --sync --window " + windowId + " 30 40");
     ASSERT_TRUE(pumpUntil([] { return !of(WM_MOUSEMOVE, WM_MOUSEMOVE).empty(); }));
