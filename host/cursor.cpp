@@ -4,8 +4,6 @@
 
 #include "host/window_table.h"
 
-#include <cstring>
-
 namespace host {
 
 POINT& trackedCursor() {
@@ -16,12 +14,6 @@ POINT& trackedCursor() {
 namespace {
 
 int displayCounter = 0;
-
-// Only the X11 driver can tell where the pointer is outside our windows.
-bool hasGlobalPointer() {
-    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
-    return driver && strcmp(driver, "x11") == 0;
-}
 
 Window* windowAt(int x, int y) {
     SDL_Window* focus = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetMouseFocus() : nullptr;
@@ -45,7 +37,7 @@ using namespace host;
 
 BOOL GetCursorPos(POINT* point) {
     if (!point) return FALSE;
-    if (hasGlobalPointer()) {
+    if (pointerOnDisplayServer()) {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
         trackedCursor() = POINT{x, y};

@@ -7,7 +7,6 @@
 #include "host/window_table.h"
 
 #include <cmath>
-#include <cstring>
 #include <deque>
 
 namespace host {
@@ -286,11 +285,7 @@ void warpCursor(Window* w, int x, int y) {
         queue.back().devicePointerMove = true;
     }
     trackedCursor() = POINT{w->clientX + targetX, w->clientY + targetY};
-    // Only a display server carries warps out later; the other drivers
-    // move SDL's pointer at once.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    bool deferred = driver && strcmp(driver, "x11") == 0;
-    if (deferred) {
+    if (pointerOnDisplayServer()) {
         bool rawKnown = lastRawWindow == w->handle;
         flight.active = true;
         flight.hwnd = w->handle;

@@ -93,6 +93,11 @@ bool initVideo() {
     return true;
 }
 
+bool pointerOnDisplayServer() {
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver && strcmp(driver, "x11") == 0;
+}
+
 Window* findWindow(HWND hwnd) {
     if (!hwnd) return nullptr;
     for (auto& w : windows) {

@@ -37,6 +37,11 @@ struct Window {
 // standard error) when they cannot start.
 bool initVideo();
 
+// True with SDL's X11 driver: the pointer is the display server's, which
+// knows it outside our windows and carries warps out later; the other
+// drivers in use (offscreen) keep it in SDL.
+bool pointerOnDisplayServer();
+
 Window* findWindow(HWND hwnd);
 Window* findWindowBySDLId(Uint32 id);
 // Live windows in order of creation.
