@@ -168,6 +168,18 @@ protected:
         pump();
     }
 
+    // Captures the mouse as the program does: the cursor at the client
+    // centre (200, 150), then every real move answered by re-centring.
+    void startMouseLook() {
+        centre = POINT{200, 150};
+        ClientToScreen(hwnd, &centre);
+        SetCursorPos(centre.x, centre.y);
+        settle();  // takes the move of that SetCursorPos
+        messages.clear();
+        mouseLook = true;
+        skipNextMove = false;
+    }
+
     HWND hwnd = nullptr;
     std::string windowId;
 };
@@ -265,13 +277,7 @@ TEST_F(X11InputTest, MouseMovesButtonsAndWheelCarryTheirPositions) {
 // where the cursor already is that gave no move, would put mouse look out of
 // step.
 TEST_F(X11InputTest, MouseLookGetsExactlyOneMovePerWarp) {
-    centre = POINT{200, 150};
-    ClientToScreen(hwnd, &centre);
-    SetCursorPos(centre.x, centre.y);
-    settle();
-    messages.clear();
-    mouseLook = true;
-    skipNextMove = false;
+    startMouseLook();
 
     // The cursor is at the centre already: the warp must still give its move.
     SetCursorPos(centre.x, centre.y);
@@ -303,13 +309,7 @@ TEST_F(X11InputTest, MouseLookGetsExactlyOneMovePerWarp) {
 // A user moving the mouse while frames are drawn: whatever the timing, every
 // pixel moved turns the camera exactly once.
 TEST_F(X11InputTest, MouseLookCountsEveryPixelOnceWhileFramesRun) {
-    centre = POINT{200, 150};
-    ClientToScreen(hwnd, &centre);
-    SetCursorPos(centre.x, centre.y);
-    settle();
-    messages.clear();
-    mouseLook = true;
-    skipNextMove = false;  // the move of the SetCursorPos above was taken by settle()
+    startMouseLook();
     turnedX = turnedY = 0;
     std::string moves;
     for (int i = 0; i < 40; i++) moves += " mousemove_relative -- 3 1 sleep 0.004";
