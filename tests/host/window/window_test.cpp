@@ -7,6 +7,7 @@
 #include "host/sdl_window.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -98,6 +99,15 @@ TEST(HostWindow, ClassesAndCreationFailuresAreReported) {
 
     EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
               nullptr);
+
+    // A window SDL refuses to make: null, and the procedure never hears of it.
+    received.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateWindowExA(0, "Tavik", "x", WS_POPUP, 0, 0, 100000, 100000, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    std::string reason = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reason.find("cannot create window"), std::string::npos) << reason;
+    EXPECT_TRUE(received.empty());
 }
 
 // A procedure that refuses creation: CreateWindowExA gives null and the
