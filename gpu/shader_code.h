@@ -10,7 +10,8 @@
 // uses one range of binding points per stage, and the tables below say which
 // Direct3D slot feeds each binding point:
 //   uniform block of constant-buffer slot b in stage s: binding s * 14 + b
-//   combined image samplers of stage s: texture units s * 32 + i, i < 32,
+//   combined image samplers of stage s: texture units s * 16 + i, i < 16
+//   (16 is what OpenGL guarantees a stage; 48 units fit the 80 it guarantees in all),
 //   each recording the texture slot t and the sampler slot s that feed it.
 //
 // Vertex inputs carry the location the device feeds them from; stage outputs
@@ -30,7 +31,7 @@ enum ShaderStage : uint32_t {
 };
 
 constexpr uint32_t SHADER_CONSTANT_BUFFER_SLOT_COUNT = 14;
-constexpr uint32_t SHADER_TEXTURE_UNITS_PER_STAGE = 32;
+constexpr uint32_t SHADER_TEXTURE_UNITS_PER_STAGE = 16;
 
 inline uint32_t shaderUniformBlockBinding(ShaderStage stage, uint32_t slot) {
     return uint32_t(stage) * SHADER_CONSTANT_BUFFER_SLOT_COUNT + slot;
