@@ -65,9 +65,20 @@ function(varenna_test module name)
     endif()
     gtest_discover_tests(${target}
         TEST_PREFIX ${module}.
-        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}" ${lock}
+        TEST_LIST ${target}_TESTS
         DISCOVERY_TIMEOUT 60
         DISCOVERY_MODE PRE_TEST)
+    # Test discovery cannot carry list-valued properties (labels, environment),
+    # so they are set by a script CTest runs after the discovered tests exist.
+    set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+    file(WRITE ${properties_file}
+        "if(${target}_TESTS)\n"
+        "    set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
+        "        LABELS \"${ARG_LABELS}\"\n"
+        "        ENVIRONMENT \"${env}\"\n"
+        "        ${lock})\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 
 # varenna_fuzz(MODULE NAME SOURCES... [LIBS libs...] [SEEDS dir] [SEED_MAKER target])
