@@ -111,3 +111,14 @@ function(varenna_fuzz module name)
         COMMAND ${VARENNA_ROOT}/scripts/fuzz-one $<TARGET_FILE:${target}> ${corpus} ${VARENNA_FUZZ_SECONDS} "${seeds}" "${maker}")
     set_tests_properties(${module}.fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt (one
+# folder per area of a module, one per tool).
+function(varenna_add_subfolders)
+    file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(dir ${entries})
+        if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()
