@@ -73,10 +73,13 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, voi
 }
 
 // The process id asks for the process's affinity, which a pinned thread does
-// not narrow; a thread id (or 0, the caller) asks for that thread's.
+// not narrow; a thread id (or 0, the caller) asks for that thread's. The
+// real call still runs first, so that a set too small for the kernel fails
+// as it would; a smaller set that the kernel accepts gets the processors
+// that fit in it.
 extern "C" int sched_getaffinity(pid_t pid, size_t size, cpu_set_t* set) {
-    if (!pinned.load() || pid != getpid() || size < sizeof unconfined || !set)
-        return realSchedGetaffinity(pid, size, set);
+    int result = realSchedGetaffinity(pid, size, set);
+    if (result != 0 || !pinned.load() || pid != getpid() || !set) return result;
     CPU_ZERO_S(size, set);
     for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
         if (CPU_ISSET(cpu, &unconfined)) CPU_SET_S(cpu, size, set);

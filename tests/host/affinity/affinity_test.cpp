@@ -76,6 +76,16 @@ TEST(HostAffinity, ThreadsCreatedAfterPinningAreNotPinned) {
     cpu_set_t process;
     ASSERT_EQ(sched_getaffinity(getpid(), sizeof process, &process), 0);
     EXPECT_TRUE(CPU_EQUAL(&process, &original));
+    // Also through a set sized for only the first 64 processors (CPU_ALLOC),
+    // as libraries sized for the machine ask.
+    cpu_set_t* small = CPU_ALLOC(64);
+    size_t smallSize = CPU_ALLOC_SIZE(64);
+    if (sched_getaffinity(getpid(), smallSize, small) == 0) {
+        for (int cpu = 0; cpu < 64; cpu++) {
+            EXPECT_EQ(bool(CPU_ISSET_S(cpu, smallSize, small)), bool(CPU_ISSET(cpu, &original))) << "processor " << cpu;
+        }
+    }
+    CPU_FREE(small);
     cpu_set_t self;
     ASSERT_EQ(sched_getaffinity(0, sizeof self, &self), 0);
     EXPECT_TRUE(CPU_EQUAL(&self, &pinned));
