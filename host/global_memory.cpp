@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -36,7 +37,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     try {
         // A fixed block is addressed by its handle, so it needs an address.
         block->bytes.assign(bytes == 0 && !(flags & GMEM_MOVEABLE) ? 1 : bytes, 0);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // bad_alloc, or length_error for a size no vector can have
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(tableMutex);

@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,6 +60,10 @@ TEST(HostGlobalMemory, BlocksAreLockedByHandleAndStaleHandlesRefused) {
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(GlobalLock(empty), nullptr);
     GlobalFree(empty);
+
+    // A size no block can have is refused, not thrown.
+    EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, SIZE_MAX), nullptr);
+    EXPECT_EQ(GlobalAlloc(GMEM_FIXED, SIZE_MAX), nullptr);
 }
 
 // The camera export: open, empty, give a CF_TEXT block, close; the desktop's
