@@ -186,7 +186,8 @@ private:
         GLuint unitSamplers[stageCount * SHADER_TEXTURE_UNITS_PER_STAGE] = {};
         struct Attribute {
             bool enabled = false;
-            UINT slot = 0, offset = 0;
+            // OpenGL starts attribute i on binding i, not 0: unknown until set.
+            UINT slot = ~0u, offset = 0;
             GLint components = 4;
             GLenum type = GL_FLOAT;
             bool normalized = false, integer = false;

@@ -374,6 +374,43 @@ TEST_F(DeviceTest, InputLayoutsWithTwoStreamsOffsetsAndUnfedInputs) {
     EXPECT_FLOAT_EQ(p[3], 1);
 }
 
+// Inputs after the first, fed from stream 0: each location reads the stream
+// its element names, not the stream of its own number.
+TEST_F(DeviceTest, LaterInputsReadTheStreamTheirElementNames) {
+    std::string code;
+    ID3D10VertexShader* vs = vertexShader(
+        "struct Out { float4 p : SV_Position; float4 c : COLOR; };\n"
+        "Out main(float2 p : POSITION, float4 c : COLOR) { Out o; o.p = float4(p, 0.5, 1); o.c = c; return o; }\n",
+        &code);
+    const D3D10_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+        {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0},
+    };
+    Ref<ID3D10InputLayout> layout;
+    ASSERT_EQ(device->CreateInputLayout(elements, 2, code.data(), code.size(), layout.out()), S_OK);
+    const float vertices[3][6] = {{-1, 1, 0.25f, 0.5f, 0.75f, 1}, {3, 1, 0.25f, 0.5f, 0.75f, 1}, {-1, -3, 0.25f, 0.5f, 0.75f, 1}};
+    D3D10_BUFFER_DESC d = {sizeof vertices, D3D10_USAGE_IMMUTABLE, D3D10_BIND_VERTEX_BUFFER, 0, 0};
+    D3D10_SUBRESOURCE_DATA initial = {vertices, 0, 0};
+    Ref<ID3D10Buffer> buffer;
+    ASSERT_EQ(device->CreateBuffer(&d, &initial, buffer.out()), S_OK);
+    ID3D10Texture2D* t = texture2D(4, 4, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D10_BIND_RENDER_TARGET);
+    bindTarget(targetView(t), 4, 4);
+    ID3D10Buffer* vb = buffer;
+    UINT stride = sizeof vertices[0], offset = 0;
+    device->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
+    device->IASetInputLayout(layout);
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    device->VSSetShader(vs);
+    device->PSSetShader(pixelShader("float4 main(float4 p : SV_Position, float4 c : COLOR) : SV_Target { return c; }"));
+    device->Draw(3, 0);
+    Image read = readBack(t);
+    const float* p = read.floats(1, 2);
+    EXPECT_FLOAT_EQ(p[0], 0.25f);
+    EXPECT_FLOAT_EQ(p[1], 0.5f);
+    EXPECT_FLOAT_EQ(p[2], 0.75f);
+    EXPECT_FLOAT_EQ(p[3], 1);
+}
+
 TEST_F(PipelineTest, DynamicBufferMapsWithDiscardAndNoOverwrite) {
     D3D10_BUFFER_DESC d = {UINT(sizeof(Vertex) * 6), D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_WRITE, 0};
     Ref<ID3D10Buffer> dynamic;
