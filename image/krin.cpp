@@ -122,7 +122,9 @@ bool readKRIN(Image &image, const char *fileName) {
         setImageError(fileName, "image too large");
         return false;
     }
-    if (bytes + extraSize > file.remaining()) {
+    // Compared one part at a time: their sum can pass 2^64.
+    uint64_t available = file.remaining();
+    if (bytes > available || extraSize > available - bytes) {
         setImageError(fileName, "the file is truncated");
         return false;
     }

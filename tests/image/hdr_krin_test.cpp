@@ -215,6 +215,9 @@ TEST(KRINReader, RefusesBadFiles) {
         {"zero height", krinHeader(1, "R8", 4, 0, 1, 1).zeros(4)},
         {"zero mip count", krinHeader(1, "R8", 4, 4, 1, 0).zeros(16)},
         {"huge size from a tiny file", krinHeader(1, "RGBA32F", 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 1).zeros(16)},
+        // 1920765704 x 1920769830 x 5 bytes is 2^64 - 16: with the extra data the sum passes 2^64.
+        {"payload and extra data summing past 2^64",
+         krinHeader(2, "R8", 1920765704, 1920769830, 5, 1, 32).zeros(64)},
         {"header cut short", Bytes().text("KRIN").u32(1)},
     };
     expectRefused("bad.krin", cases);
