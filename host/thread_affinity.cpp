@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -66,7 +68,9 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, voi
                               void* argument) {
     static PthreadCreate real = nextSymbol<PthreadCreate>("pthread_create");
     if (!pinned.load() || hasOwnAffinity(attr)) return real(thread, attr, routine, argument);
-    ThreadStart* start = new ThreadStart{routine, argument};
+    // Callers are C code: no exception may leave here.
+    ThreadStart* start = new (std::nothrow) ThreadStart{routine, argument};
+    if (!start) return EAGAIN;
     int result = real(thread, attr, startUnconfined, start);
     if (result != 0) delete start;
     return result;
