@@ -1036,7 +1036,11 @@ void GLDevice::UpdateSubresource(ID3D10Resource* destination, UINT subresource, 
             box->right > texture->shape.levelWidth(level) || box->bottom > texture->shape.levelHeight(level) ||
             box->back > texture->shape.levelDepth(level))
             return;
-        if (texture->storage->compressed && ((box->left | box->top) & 3)) return;
+        // Whole blocks only; a partial block is allowed only at the level's edge.
+        if (texture->storage->compressed &&
+            (((box->left | box->top) & 3) || ((box->right & 3) && box->right != texture->shape.levelWidth(level)) ||
+             ((box->bottom & 3) && box->bottom != texture->shape.levelHeight(level))))
+            return;
     }
     texture->upload(subresource, box, data, rowPitch, depthPitch);
     debugCheckGL("UpdateSubresource");

@@ -349,6 +349,63 @@ TEST_F(DeviceTest, UpdateSubresourceWritesTheBoxOnly) {
         }
 }
 
+// Counts the errors OpenGL reports while debug output is on: debug builds
+// of the device clear the error flag themselves, so glGetError alone would
+// not see them.
+void APIENTRY countGLError(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar*, const void* count) {
+    if (type == GL_DEBUG_TYPE_ERROR) ++*static_cast<int*>(const_cast<void*>(count));
+}
+
+// A box into a block-compressed level covers whole blocks, or reaches the
+// level's edge; any other box is refused, leaving the texture and OpenGL's
+// error state as they were.
+TEST_F(DeviceTest, UpdateSubresourceOfBlocksNeedsWholeBlocks) {
+    std::vector<uint8_t> zeros(2 * 2 * 8, 0);
+    D3D10_TEXTURE2D_DESC desc = {8, 8, 1, 1, DXGI_FORMAT_BC1_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, 0, 0, 0};
+    D3D10_SUBRESOURCE_DATA init = {zeros.data(), 16, 0};
+    ID3D10Texture2D* t = nullptr;
+    ASSERT_EQ(device->CreateTexture2D(&desc, &init, &t), S_OK);
+    owned.push_back(t);
+    std::vector<uint8_t> block(2 * 8, 0xab);
+    const struct {
+        D3D10_BOX box;
+        bool written;
+    } cases[] = {
+        {{4, 4, 0, 8, 8, 1}, true},   // the last block
+        {{0, 0, 0, 4, 6, 1}, false},  // bottom inside the second block row
+        {{0, 4, 0, 6, 8, 1}, false},  // right inside the second block column
+        {{1, 0, 0, 8, 4, 1}, false},  // left not on a block
+    };
+    for (const auto& c : cases) {
+        D3D10_TEXTURE2D_DESC s = desc;
+        s.Usage = D3D10_USAGE_STAGING, s.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
+        Ref<ID3D10Texture2D> staging;
+        device->UpdateSubresource(t, 0, nullptr, zeros.data(), 16, 0);
+        int errors = 0;
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        glDebugMessageCallback(countGLError, &errors);
+        glEnable(GL_DEBUG_OUTPUT);
+        device->UpdateSubresource(t, 0, &c.box, block.data(), 16, 0);
+        glDisable(GL_DEBUG_OUTPUT);
+        glDebugMessageCallback(nullptr, nullptr);
+        EXPECT_EQ(errors, 0) << c.box.left << "," << c.box.top << " " << c.box.right << "," << c.box.bottom;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        ASSERT_EQ(device->CreateTexture2D(&s, nullptr, staging.out()), S_OK);
+        device->CopyResource(staging, t);
+        D3D10_MAPPED_TEXTURE2D mapped = {};
+        ASSERT_EQ(staging->Map(0, D3D10_MAP_READ, 0, &mapped), S_OK);
+        const uint8_t* last = static_cast<const uint8_t*>(mapped.pData) + mapped.RowPitch + 8;
+        bool anyWritten = false;
+        for (UINT row = 0; row < 2; ++row)
+            for (UINT i = 0; i < 16; ++i) anyWritten |= static_cast<const uint8_t*>(mapped.pData)[row * mapped.RowPitch + i] != 0;
+        EXPECT_EQ(anyWritten, c.written) << c.box.left << "," << c.box.top << " " << c.box.right << "," << c.box.bottom;
+        if (c.written) {
+            EXPECT_EQ(last[0], 0xab);
+        }
+        staging->Unmap(0);
+    }
+}
+
 TEST_F(DeviceTest, BuffersCopyUpdateAndReadBack) {
     uint32_t words[16];
     for (int i = 0; i < 16; ++i) words[i] = 0x1000u + i;
