@@ -44,8 +44,20 @@ bool openDevice() {
     return joystick != nullptr;
 }
 
-int axisCount() {
-    return controller ? 5 : std::min(SDL_JoystickNumAxes(joystick), maxAxes);
+bool controllerHas(SDL_GameControllerAxis axis) { return SDL_GameControllerHasAxis(controller, axis) == SDL_TRUE; }
+
+// Whether axis i (0 X ... 5 V) is one of the device's: a joystick's first
+// six, a controller's as its mapping has them.
+bool hasAxis(int i) {
+    if (!controller) return i < std::min(SDL_JoystickNumAxes(joystick), maxAxes);
+    switch (i) {
+    case 0: return controllerHas(SDL_CONTROLLER_AXIS_LEFTX);
+    case 1: return controllerHas(SDL_CONTROLLER_AXIS_LEFTY);
+    case 2: return controllerHas(SDL_CONTROLLER_AXIS_TRIGGERLEFT) || controllerHas(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    case 3: return controllerHas(SDL_CONTROLLER_AXIS_RIGHTY);
+    case 4: return controllerHas(SDL_CONTROLLER_AXIS_RIGHTX);
+    default: return false;
+    }
 }
 
 int buttonCount() {
@@ -56,7 +68,7 @@ DWORD raw(Sint16 value) { return DWORD(int(value) + 32768); }
 
 // Position of axis i (0 X ... 5 V) as a raw unsigned value.
 DWORD axisPosition(int i) {
-    if (i >= axisCount()) return axisMax / 2 + 1;
+    if (!hasAxis(i)) return axisMax / 2 + 1;
     if (!controller) return raw(SDL_JoystickGetAxis(joystick, i));
     switch (i) {
     case 0: return raw(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX));
@@ -130,11 +142,12 @@ MMRESULT joyGetDevCapsA(UINT_PTR id, JOYCAPSA* caps, UINT size) {
     caps->wNumButtons = UINT(buttonCount());
     caps->wPeriodMin = 10;
     caps->wPeriodMax = 1000;
-    int axes = axisCount();
-    if (axes > 2) caps->wCaps |= JOYCAPS_HASZ;
-    if (axes > 3) caps->wCaps |= JOYCAPS_HASR;
-    if (axes > 4) caps->wCaps |= JOYCAPS_HASU;
-    if (axes > 5) caps->wCaps |= JOYCAPS_HASV;
+    int axes = 0;
+    for (int i = 0; i < maxAxes; i++) axes += hasAxis(i) ? 1 : 0;
+    if (hasAxis(2)) caps->wCaps |= JOYCAPS_HASZ;
+    if (hasAxis(3)) caps->wCaps |= JOYCAPS_HASR;
+    if (hasAxis(4)) caps->wCaps |= JOYCAPS_HASU;
+    if (hasAxis(5)) caps->wCaps |= JOYCAPS_HASV;
     if (hasPointOfView()) caps->wCaps |= JOYCAPS_HASPOV | JOYCAPS_POV4DIR;
     caps->wMaxAxes = maxAxes;
     caps->wNumAxes = UINT(axes);

@@ -144,6 +144,54 @@ TEST_F(JoystickTest, GameControllersUseTheStandardLayout) {
     EXPECT_EQ(info.dwZpos, 65535u) << "left trigger";
 }
 
+// A controller whose mapping lacks the triggers or the right stick claims
+// only the axes it has; the missing ones rest at the centre.
+TEST_F(JoystickTest, GameControllersClaimOnlyTheirMappedAxes) {
+    struct Case {
+        const char* what;
+        Uint32 axes;  // SDL_CONTROLLER_AXIS_* bits
+        UINT caps;
+    } cases[] = {
+        {"left stick only", (1u << SDL_CONTROLLER_AXIS_LEFTX) | (1u << SDL_CONTROLLER_AXIS_LEFTY), 0},
+        {"left stick and triggers",
+         (1u << SDL_CONTROLLER_AXIS_LEFTX) | (1u << SDL_CONTROLLER_AXIS_LEFTY) |
+             (1u << SDL_CONTROLLER_AXIS_TRIGGERLEFT) | (1u << SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
+         JOYCAPS_HASZ},
+        {"both sticks, no triggers",
+         (1u << SDL_CONTROLLER_AXIS_LEFTX) | (1u << SDL_CONTROLLER_AXIS_LEFTY) |
+             (1u << SDL_CONTROLLER_AXIS_RIGHTX) | (1u << SDL_CONTROLLER_AXIS_RIGHTY),
+         JOYCAPS_HASR | JOYCAPS_HASU},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.axis_mask = c.axes;
+        desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+        index = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        device = SDL_JoystickOpen(index);
+        ASSERT_NE(device, nullptr);
+        if (!SDL_IsGameController(index)) GTEST_SKIP() << "SDL gives this virtual device no controller mapping";
+        JOYCAPSA caps;
+        ASSERT_EQ(joyGetDevCapsA(JOYSTICKID1, &caps, sizeof caps), JOYERR_NOERROR);
+        EXPECT_EQ(caps.wCaps & (JOYCAPS_HASZ | JOYCAPS_HASR | JOYCAPS_HASU | JOYCAPS_HASV), c.caps);
+        JOYINFOEX info = position();
+        if (!(c.caps & JOYCAPS_HASZ)) {
+            EXPECT_EQ(info.dwZpos, 32768u);
+        }
+        if (!(c.caps & JOYCAPS_HASU)) {
+            EXPECT_EQ(info.dwUpos, 32768u);
+        }
+        TearDown();
+        index = -1;
+        device = nullptr;
+    }
+}
+
 TEST_F(JoystickTest, UnpluggingMakesTheCallsFail) {
     attach(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
     JOYCAPSA caps;
