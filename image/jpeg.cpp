@@ -52,6 +52,15 @@ bool decode(JpegDecoder *decoder, const char *fileName) {
     jpeg_create_decompress(info);
     jpeg_stdio_src(info, decoder->file);
     jpeg_read_header(info, TRUE);
+    // Checked before jpeg_start_decompress: for a progressive file it buffers
+    // the coefficients of the whole frame, about as many bytes as the decoded
+    // picture, so a few header bytes could otherwise demand gigabytes.
+    uint64_t frameBytes = uint64_t(info->image_width) * info->image_height * uint64_t(info->num_components);
+    if (frameBytes > maxDecodedImageBytes) {
+        jpeg_destroy_decompress(info);
+        setImageError(fileName, "unsupported JPEG size %u x %u", info->image_width, info->image_height);
+        return false;
+    }
     jpeg_start_decompress(info);
 
     int components = info->num_components;

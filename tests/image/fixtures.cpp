@@ -152,7 +152,7 @@ std::vector<unsigned char> photoPixels(int width, int height, int channels) {
     return pixels;
 }
 
-Bytes encodeJPEG(const unsigned char *pixels, int width, int height, int channels, int quality) {
+Bytes encodeJPEG(const unsigned char *pixels, int width, int height, int channels, int quality, bool progressive) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -166,6 +166,7 @@ Bytes encodeJPEG(const unsigned char *pixels, int width, int height, int channel
     info.in_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = (JSAMPROW)(pixels + size_t(info.next_scanline) * size_t(width) * size_t(channels));

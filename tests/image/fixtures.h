@@ -51,5 +51,7 @@ Bytes hdrHeader(const char *resolutionLine);
 // A photograph-like picture: smooth light, texture and edges; `channels` 1 or 3.
 std::vector<unsigned char> photoPixels(int width, int height, int channels);
 
-// Encodes pixels (1 or 3 channels) as a baseline JPEG with libjpeg.
-Bytes encodeJPEG(const unsigned char *pixels, int width, int height, int channels, int quality);
+// Encodes pixels (1 or 3 channels) as a baseline JPEG with libjpeg, or as a
+// progressive one.
+Bytes encodeJPEG(const unsigned char *pixels, int width, int height, int channels, int quality,
+                 bool progressive = false);

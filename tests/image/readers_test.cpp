@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -126,6 +129,56 @@ TEST(JPEGReader, HugeFrameFromAFewBytesFailsBeforeAllocating) {
     EXPECT_FALSE(load(image, "huge.jpg", file));
     EXPECT_EQ(image.pixels, nullptr);
     EXPECT_NE(strstr(imageLastError(), "65000 x 65000"), nullptr) << imageLastError();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if !defined(ADDRESS_SANITIZER)
+// Run in a child process: exits 0 when loading the file under a 1 GiB
+// address-space limit fails with a message containing `expected`.
+[[noreturn]] void refuseWithinOneGiB(const std::string &path, const char *expected) {
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+    setrlimit(RLIMIT_AS, &limit);
+    Image image;
+    bool loaded = image.loadImage(path.c_str());
+    fprintf(stderr, "%s\n", imageLastError());
+    // _exit: the parent's scratch folder must outlive the child's exit handlers.
+    _exit(!loaded && strstr(imageLastError(), expected) ? 0 : 1);
+}
+#endif
+
+// A progressive decoder keeps every coefficient of the frame, about as many
+// bytes as the decoded picture; the frame size must be refused before that
+// buffer exists. Under a 1 GiB address-space limit the load still ends with
+// the size message, not with libjpeg running out of memory.
+TEST(JPEGReader, HugeFrameFailsWithinALimitedAddressSpace) {
+#if defined(ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+#else
+    Pixels source = photoPixels(16, 16, 3);
+    for (bool progressive : {false, true}) {
+        Bytes file = encodeJPEG(source.data(), 16, 16, 3, 90, progressive);
+        unsigned char marker = progressive ? 0xC2 : 0xC0;
+        for (size_t i = 0; i + 8 < file.size(); i++) {
+            if (file.data[i] == 0xFF && file.data[i + 1] == marker) {
+                file.data[i + 5] = file.data[i + 7] = 0x4E;  // 20000 x 20000
+                file.data[i + 6] = file.data[i + 8] = 0x20;
+                break;
+            }
+        }
+        std::string path = scratchPath("huge-frame.jpg");
+        ASSERT_TRUE(writeFile(path, file));
+        EXPECT_EXIT(refuseWithinOneGiB(path, "20000 x 20000"), ::testing::ExitedWithCode(0), "")
+            << (progressive ? "progressive" : "baseline");
+    }
+#endif
 }
 
 TEST(JPEGReader, DataEndingEarlyIsAWarningAndStillLoads) {
