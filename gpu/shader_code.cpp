@@ -20,7 +20,10 @@ class Writer {
 public:
     explicit Writer(std::vector<unsigned char>& out) : bytes(out) {}
 
-    void tag(const char (&t)[4]) { bytes.insert(bytes.end(), t, t + 4); }
+    // Byte by byte: GCC 12 at -O3 takes the range insert for an overflow.
+    void tag(const char (&t)[4]) {
+        for (char c : t) bytes.push_back((unsigned char)c);
+    }
     void u32(uint32_t v) {
         for (int i = 0; i < 4; i++) bytes.push_back((unsigned char)(v >> (8 * i)));
     }
