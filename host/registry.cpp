@@ -1,7 +1,9 @@
 #include "host/registry.h"
 #include "host/registry_testing.h"
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -177,41 +180,52 @@ bool parseLine(const std::string& rawLine, RegistryValue& v) {
     return false;
 }
 
-// Reads every readable value of a key file; false when the file does not exist.
-bool readKeyFile(const std::string& path, std::vector<RegistryValue>& values) {
+enum KeyFileState {
+    KEY_FILE_MISSING,     // no file: the key does not exist
+    KEY_FILE_READ,        // read; damaged lines skipped
+    KEY_FILE_UNREADABLE,  // something is there that we cannot read (or is no settings file):
+                          // the key is refused rather than written over
+};
+
+// Reads every readable value of a key file.
+KeyFileState readKeyFile(const std::string& path, std::vector<RegistryValue>& values) {
     values.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    // Non-blocking, so a named pipe in the file's place cannot hold the reader.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? KEY_FILE_MISSING : KEY_FILE_UNREADABLE;
     struct stat info;
-    if (fstat(fileno(file), &info) != 0) {
-        std::fclose(file);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode) || info.st_size > maxKeyFileSize) {
-        // Not a settings file of ours: the key reads as empty.
-        std::fclose(file);
-        return S_ISREG(info.st_mode);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxKeyFileSize) {
+        ::close(fd);
+        return KEY_FILE_UNREADABLE;
     }
     std::string content;
     char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) content.append(chunk, n);
-    std::fclose(file);
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof(chunk));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return KEY_FILE_UNREADABLE;
+        }
+        if (n == 0 || content.size() > size_t(maxKeyFileSize)) break;
+        content.append(chunk, size_t(n));
+    }
+    ::close(fd);
 
+    std::unordered_set<std::string> seen;  // lower-cased names: of two that differ in case the first counts
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
         if (end == std::string::npos) end = content.size();
         RegistryValue v;
         if (parseLine(content.substr(start, end - start), v)) {
-            bool duplicate = false;
-            for (const RegistryValue& existing : values)
-                if (sameName(existing.name, v.name.c_str())) duplicate = true;
-            if (!duplicate) values.push_back(std::move(v));
+            std::string folded = v.name;
+            for (char& c : folded) c = char(std::tolower((unsigned char)c));
+            if (seen.insert(folded).second) values.push_back(std::move(v));
         }
         start = end + 1;
     }
-    return true;
+    return KEY_FILE_READ;
 }
 
 // Writes all of `bytes` to fd, honouring the test write limit.
@@ -239,16 +253,27 @@ bool writeAll(int fd, const std::string& bytes) {
 
 // Replaces the key file with the values, atomically.
 LONG writeKeyFile(const std::string& path, const std::string& keyName, const std::vector<RegistryValue>& values) {
-    std::string content = "; Settings of HKEY_CURRENT_USER\\" + keyName + ", one value a line.\n";
+    std::string content = "; Settings of HKEY_CURRENT_USER\\";
+    appendEscaped(content, keyName);
+    content += ", one value a line.\n";
     for (const RegistryValue& v : values) content += formatValue(v);
 
-    std::string temporary = path + ".tmp." + std::to_string(getpid());
+    // A key file that is a link (settings kept elsewhere) stays a link: the
+    // file it points to is replaced instead.
+    std::string target = path;
+    struct stat link;
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved) == nullptr) return ERROR_ACCESS_DENIED;
+        target = resolved;
+    }
+    std::string temporary = target + ".tmp." + std::to_string(getpid());
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED;
     bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
     int savedErrno = errno;
     if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
         ok = false;
         savedErrno = errno;
     }
@@ -257,7 +282,7 @@ LONG writeKeyFile(const std::string& path, const std::string& keyName, const std
         return savedErrno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
     }
     // Make the rename itself durable.
-    std::string folder = path.substr(0, path.rfind('/'));
+    std::string folder = target.substr(0, target.rfind('/'));
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
@@ -336,7 +361,12 @@ LONG openKey(HKEY root, const char* subKey, REGSAM sam, bool create, HKEY* resul
     path += "/" + components.back() + ".reg";
 
     HKEY key = new HKEY__{path, subKey, (sam & KEY_SET_VALUE) != 0, {}};
-    bool exists = readKeyFile(path, key->values);
+    KeyFileState state = readKeyFile(path, key->values);
+    if (state == KEY_FILE_UNREADABLE) {
+        delete key;
+        return ERROR_ACCESS_DENIED;
+    }
+    bool exists = state == KEY_FILE_READ;
     if (!exists && !create) {
         delete key;
         return ERROR_FILE_NOT_FOUND;
@@ -419,7 +449,7 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
 
     // Start from what is on disk now, so values written meanwhile are kept.
     std::vector<RegistryValue> values;
-    readKeyFile(key->path, values);
+    if (readKeyFile(key->path, values) == KEY_FILE_UNREADABLE) return ERROR_ACCESS_DENIED;
     RegistryValue* target = nullptr;
     for (RegistryValue& v : values)
         if (sameName(v.name, valueName)) target = &v;

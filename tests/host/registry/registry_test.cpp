@@ -2,6 +2,7 @@
 #include "host/registry_testing.h"
 #include "tests/support/temp_config_home.h"
 
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <string>
@@ -210,6 +211,43 @@ TEST_F(Registry, FailedWriteLeavesThePreviousFileAndNoTemporary) {
         if (entry->d_name[0] != '.') names.push_back(entry->d_name);
     closedir(dir);
     EXPECT_EQ(names, std::vector<std::string>{"Tavik.reg"});
+}
+
+TEST_F(Registry, SomethingElseInTheKeyFilesPlaceIsRefusedAndKept) {
+    // A folder and a named pipe where the key file belongs: opening must
+    // neither wait on the pipe nor replace what is there.
+    struct { const char* what; int (*make)(const char*); } cases[] = {
+        {"folder", [](const char* p) { return mkdir(p, 0755); }},
+        {"named pipe", [](const char* p) { return mkfifo(p, 0644); }},
+    };
+    for (auto& c : cases) {
+        ASSERT_EQ(c.make(keyFile().c_str()), 0) << c.what;
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, KEY_READ, &key), ERROR_ACCESS_DENIED) << c.what;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_ACCESS_DENIED)
+            << c.what;
+        EXPECT_EQ(key, nullptr);
+        struct stat info;
+        ASSERT_EQ(lstat(keyFile().c_str(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode)) << c.what << " was replaced";
+        ASSERT_EQ(remove(keyFile().c_str()), 0);
+    }
+}
+
+TEST_F(Registry, ALinkedKeyFileStaysALink) {
+    std::string target = folder + "/kept-elsewhere.reg";
+    writeFile(target, "\"Old\"=dword:00000001\n");
+    ASSERT_EQ(symlink(target.c_str(), keyFile().c_str()), 0);
+    HKEY key = create();
+    setDword(key, "New", 2);
+    RegCloseKey(key);
+    struct stat info;
+    ASSERT_EQ(lstat(keyFile().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    std::string content = readFile(target);
+    EXPECT_NE(content.find("\"Old\"=dword:00000001"), std::string::npos);
+    EXPECT_NE(content.find("\"New\"=dword:00000002"), std::string::npos);
 }
 
 TEST_F(Registry, ReadOnlyHandleRefusesWrites) {
