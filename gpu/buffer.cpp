@@ -44,6 +44,7 @@ HRESULT GLBuffer::Map(D3D10_MAP mapType, UINT mapFlags, void** data) {
         return S_OK;
     }
     if (desc.Usage != D3D10_USAGE_DYNAMIC) return E_INVALIDARG;
+    device()->makeCurrent();
     GLbitfield access = GL_MAP_WRITE_BIT;
     if (mapType == D3D10_MAP_WRITE_DISCARD)
         access |= GL_MAP_INVALIDATE_BUFFER_BIT;
@@ -64,7 +65,9 @@ HRESULT GLBuffer::Map(D3D10_MAP mapType, UINT mapFlags, void** data) {
 void GLBuffer::Unmap() {
     if (!mapped) return;
     mapped = false;
-    if (name) glUnmapNamedBuffer(name);
+    if (!name) return;
+    device()->makeCurrent();
+    glUnmapNamedBuffer(name);
 }
 
 HRESULT createGLBuffer(GLDevice* device, const D3D10_BUFFER_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,

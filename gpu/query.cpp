@@ -1,14 +1,19 @@
 #include "gpu/query.h"
 
 #include "gpu/gl.h"
+#include "gpu/gl_device.h"
+
 GLEventQuery::GLEventQuery(GLDevice* device, const D3D10_QUERY_DESC& description)
     : GLDeviceChild(device), desc(description) {}
 
 GLEventQuery::~GLEventQuery() {
-    if (fence) glDeleteSync(fence);
+    if (!fence) return;
+    device()->makeCurrent();
+    glDeleteSync(fence);
 }
 
 void GLEventQuery::End() {
+    device()->makeCurrent();
     if (fence) glDeleteSync(fence);
     fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
@@ -18,6 +23,7 @@ HRESULT GLEventQuery::GetData(void* data, UINT dataSize, UINT flags) {
     // A query never ended has nothing to wait for: Direct3D calls that an
     // invalid call; it is reported so rather than waited on for ever.
     if (!fence) return DXGI_ERROR_INVALID_CALL;
+    device()->makeCurrent();
     GLbitfield waitFlags = (flags & D3D10_ASYNC_GETDATA_DONOTFLUSH) ? 0 : GL_SYNC_FLUSH_COMMANDS_BIT;
     GLenum status = glClientWaitSync(fence, waitFlags, 0);
     if (status == GL_WAIT_FAILED) return E_FAIL;

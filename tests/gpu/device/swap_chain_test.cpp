@@ -206,3 +206,38 @@ TEST_F(SwapChainTest, WindowDestroyedFirstLeavesTheDeviceWorking) {
     device->ClearRenderTargetView(targetView(t), blue);
     EXPECT_EQ(readBack(t).rgba(1, 1), 0xffff0000u);
 }
+
+// Maps and queries reach the device's own context too when a destroyed
+// window took the context with it.
+TEST_F(SwapChainTest, MapAndQueryAfterTheWindowIsDestroyed) {
+    DXGI_SWAP_CHAIN_DESC d = describe(1);
+    ASSERT_EQ(factory->CreateSwapChain(device, &d, chain.out()), S_OK);
+    D3D10_BUFFER_DESC dynamicDesc = {16, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_WRITE, 0};
+    D3D10_BUFFER_DESC stagingDesc = {16, D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ, 0};
+    Ref<ID3D10Buffer> dynamic, staging;
+    ASSERT_EQ(device->CreateBuffer(&dynamicDesc, nullptr, dynamic.out()), S_OK);
+    ASSERT_EQ(device->CreateBuffer(&stagingDesc, nullptr, staging.out()), S_OK);
+    D3D10_QUERY_DESC queryDesc = {D3D10_QUERY_EVENT, 0};
+    Ref<ID3D10Query> query;
+    ASSERT_EQ(device->CreateQuery(&queryDesc, query.out()), S_OK);
+    ASSERT_EQ(chain->Present(0, 0), S_OK);
+    DestroyWindow(hwnd);
+    hwnd = nullptr;
+    pump();
+
+    void* data = nullptr;
+    ASSERT_EQ(dynamic->Map(D3D10_MAP_WRITE_DISCARD, 0, &data), S_OK);
+    const uint32_t words[4] = {1, 2, 3, 4};
+    std::memcpy(data, words, sizeof words);
+    dynamic->Unmap();
+    query->End();
+    BOOL done = FALSE;
+    HRESULT hr = S_FALSE;
+    for (int i = 0; i < 1000 && hr == S_FALSE; ++i) hr = query->GetData(&done, sizeof done, 0);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_TRUE(done);
+    device->CopyResource(staging, dynamic);
+    ASSERT_EQ(staging->Map(D3D10_MAP_READ, 0, &data), S_OK);
+    EXPECT_EQ(std::memcmp(data, words, sizeof words), 0);
+    staging->Unmap();
+}
