@@ -4,6 +4,7 @@
 #include "gpu/gl_device.h"
 
 #include <cstring>
+#include <new>
 
 GLBuffer::GLBuffer(GLDevice* device, const D3D10_BUFFER_DESC& description) : GLDeviceChild(device), desc(description) {}
 
@@ -15,7 +16,11 @@ GLBuffer::~GLBuffer() {
 
 bool GLBuffer::create(const void* initialData) {
     if (desc.Usage == D3D10_USAGE_STAGING) {
-        staging.assign(desc.ByteWidth, 0);
+        try {
+            staging.assign(desc.ByteWidth, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         if (initialData) std::memcpy(staging.data(), initialData, desc.ByteWidth);
         return true;
     }

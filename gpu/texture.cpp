@@ -4,6 +4,7 @@
 #include "gpu/gl_device.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -184,7 +185,11 @@ bool GLTexture::create(const D3D10_SUBRESOURCE_DATA* initialData) {
                 stagingOffset.push_back(total);
                 total += size_t(depthPitch(level)) * shape.levelDepth(level);
             }
-        staging.assign(total, 0);
+        try {
+            staging.assign(total, 0);
+        } catch (const std::bad_alloc&) {
+            return false;  // more system memory than there is: a failure result
+        }
         if (initialData)
             for (UINT i = 0; i < shape.subresourceCount(); ++i)
                 upload(i, nullptr, initialData[i].pSysMem, initialData[i].SysMemPitch, initialData[i].SysMemSlicePitch);

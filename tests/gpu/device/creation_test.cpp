@@ -106,6 +106,16 @@ TEST_F(DeviceTest, InvalidTexture1DAnd3DDescriptionsFail) {
     EXPECT_EQ(t3, nullptr);
 }
 
+// A staging texture whose system memory cannot be had is a failure result,
+// not an exception out of the device.
+TEST_F(DeviceTest, StagingTextureLargerThanMemoryFails) {
+    D3D10_TEXTURE2D_DESC d = {8192, 8192, 1, 512, DXGI_FORMAT_R32G32B32A32_FLOAT, {1, 0}, D3D10_USAGE_STAGING, 0,
+                              D3D10_CPU_ACCESS_READ, 0};  // 512 GiB
+    ID3D10Texture2D* t = nullptr;
+    EXPECT_TRUE(FAILED(device->CreateTexture2D(&d, nullptr, &t)));
+    EXPECT_EQ(t, nullptr);
+}
+
 TEST_F(DeviceTest, InvalidBufferDescriptionsFail) {
     struct Case {
         const char* what;
