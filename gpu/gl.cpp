@@ -11,13 +11,22 @@ GLenum takeGLError() {
     return first;
 }
 
+namespace {
+unsigned reportedErrors = 0;
+}
+
 GLenum debugCheckGL(const char* where) {
 #ifdef NDEBUG
     (void)where;
     return GL_NO_ERROR;
 #else
     GLenum error = takeGLError();
-    if (error != GL_NO_ERROR) std::fprintf(stderr, "OpenGL error 0x%04x after %s\n", error, where);
+    if (error != GL_NO_ERROR) {
+        ++reportedErrors;
+        std::fprintf(stderr, "OpenGL error 0x%04x after %s\n", error, where);
+    }
     return error;
 #endif
 }
+
+unsigned debugGLErrorsReported() { return reportedErrors; }

@@ -32,6 +32,11 @@
 // found, GL_NO_ERROR when there was none. Release builds do not query.
 GLenum debugCheckGL(const char* where);
 
+// How many errors debugCheckGL has reported so far (always 0 in release
+// builds, where the error stays pending instead): lets tests see errors that
+// a debug build has already cleared.
+unsigned debugGLErrorsReported();
+
 // Clears every pending OpenGL error and returns the first (GL_NO_ERROR when
 // none). Creation paths use it, in every build, to turn a refusal of OpenGL
 // into a failure result.

@@ -31,6 +31,7 @@ void DeviceTest::SetUp() {
                                  D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &device),
               S_OK);
     ASSERT_NE(device, nullptr);
+    glErrorsBefore = debugGLErrorsReported();
     fullTargetVS = vertexShader(fullTargetVertexShader);
     ASSERT_NE(fullTargetVS, nullptr);
 }
@@ -42,6 +43,7 @@ void DeviceTest::TearDown() {
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) (*it)->Release();
     owned.clear();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "an OpenGL error is left behind by a release";
+    EXPECT_EQ(debugGLErrorsReported(), glErrorsBefore) << "an OpenGL error was reported during the test";
     device->Release();
     device = nullptr;
 }

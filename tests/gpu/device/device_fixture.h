@@ -79,6 +79,7 @@ protected:
     ID3D10Device1* device = nullptr;
     ID3D10VertexShader* fullTargetVS = nullptr;
     std::vector<IUnknown*> owned;  // released in TearDown, newest first
+    unsigned glErrorsBefore = 0;
 };
 
 // The vertex shader that covers the bound target with one triangle of 3
