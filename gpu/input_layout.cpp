@@ -25,15 +25,15 @@ GLint componentCount(GLenum uploadFormat) {
     }
 }
 
-// Vertex data formats: plain and 10:10:10:2 formats, not depth, compressed
+// Vertex data formats: plain and 10:10:10:2 normalised formats, not depth, compressed
 // or other packed ones.
 bool vertexFormat(UINT format, VertexAttribute& out) {
     const FormatInfo* info = lookupFormat(format);
     if (!info || info->compressed || info->kind == FORMAT_KIND_DEPTH) return false;
     if (format == DXGI_FORMAT_B8G8R8A8_UNORM || format == DXGI_FORMAT_B5G6R5_UNORM ||
         format == DXGI_FORMAT_B5G5R5A1_UNORM || format == DXGI_FORMAT_R11G11B10_FLOAT ||
-        format == DXGI_FORMAT_R9G9B9E5_SHAREDEXP)
-        return false;
+        format == DXGI_FORMAT_R9G9B9E5_SHAREDEXP || format == DXGI_FORMAT_R10G10B10A2_UINT)
+        return false;  // R10G10B10A2_UINT: OpenGL reads the packed type only as floats
     out.components = componentCount(info->uploadFormat);
     if (!out.components) return false;
     out.type = info->uploadType;

@@ -314,6 +314,8 @@ TEST_F(DeviceTest, InputLayoutsWithTwoStreamsOffsetsAndUnfedInputs) {
     wrong[1] = elements[1];
     wrong[1].Format = DXGI_FORMAT_BC1_UNORM;
     EXPECT_TRUE(FAILED(device->CreateInputLayout(wrong, 3, code.data(), code.size(), &bad))) << "no vertex format";
+    wrong[1].Format = DXGI_FORMAT_R10G10B10A2_UINT;  // OpenGL has no integer form of the packed type
+    EXPECT_TRUE(FAILED(device->CreateInputLayout(wrong, 3, code.data(), code.size(), &bad))) << "packed integers";
     EXPECT_EQ(bad, nullptr);
 
     const float positions[3][4] = {{7, 7, -1, 1}, {7, 7, 3, 1}, {7, 7, -1, -3}};
