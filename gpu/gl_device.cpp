@@ -947,7 +947,8 @@ void GLDevice::ClearDepthStencilView(ID3D10DepthStencilView* view, UINT flags, F
 namespace {
 
 // Whether two textures have the same layout for a raw copy: the same kind,
-// levels, slices and samples, the same bytes per texel or block, and sizes
+// levels, slices and samples, the same bytes per texel or block (and the same
+// format where one side is depth), and sizes
 // that match, where a block-compressed side counts 4 x 4 texels per texel of
 // the other side.
 bool copyCompatible(const GLTexture& a, const GLTexture& b) {
@@ -956,6 +957,10 @@ bool copyCompatible(const GLTexture& a, const GLTexture& b) {
         s.samples != t.samples || s.depth != t.depth)
         return false;
     if (a.storage->bytes != b.storage->bytes) return false;
+    // Depth data is copied only into the same depth format.
+    if ((a.storage->kind == FORMAT_KIND_DEPTH || b.storage->kind == FORMAT_KIND_DEPTH) &&
+        a.storage->internalFormat != b.storage->internalFormat)
+        return false;
     if (a.storage->compressed == b.storage->compressed) return s.width == t.width && s.height == t.height;
     const TextureShape& blocks = a.storage->compressed ? s : t;
     const TextureShape& texels = a.storage->compressed ? t : s;

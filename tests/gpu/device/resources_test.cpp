@@ -709,6 +709,14 @@ TEST_F(DeviceTest, DepthStencilReadsBackInDirect3DLayout) {
     const uint32_t stencilOnly = readBack(depth).rgba(0, 0);
     EXPECT_EQ(stencilOnly >> 24, 200u);
     EXPECT_NEAR(double(stencilOnly & 0xffffff), 0.5 * 0xffffff, 1.0) << "a stencil clear keeps the depth";
+
+    // Depth and colour of the same texel size are not copied into each other.
+    std::vector<uint32_t> ones(4 * 2, 0xffffffffu);
+    ID3D10Texture2D* colour = texture2D(4, 2, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_SHADER_RESOURCE, 1, ones.data(), 16);
+    device->CopyResource(depth, colour);
+    EXPECT_EQ(readBack(depth).rgba(0, 0), stencilOnly);
+    device->CopyResource(colour, depth);
+    EXPECT_EQ(readBack(colour).rgba(0, 0), 0xffffffffu);
 }
 
 TEST_F(DeviceTest, EveryFormatOfTheImageTableRoundTrips) {
