@@ -677,9 +677,9 @@ TEST_F(DeviceTest, EverySubresourceOfACompressedCubeWithLevels) {
     for (UINT face = 0; face < faces; ++face)
         for (UINT level = 0; level < levels; ++level) {
             const UINT blocksWide = level == 0 ? 2 : 1, blocks = blocksWide * blocksWide;
-            std::vector<uint8_t> bytes(blocks * 8);
+            std::vector<uint8_t> bytes;  // filled by push_back: GCC 12 at -O3 misreads indexed stores here
             for (UINT b = 0; b < blocks; ++b)
-                for (UINT k = 0; k < 8; ++k) bytes[b * 8 + k] = uint8_t(k == 0 ? face * levels + level : k == 1 ? b : 0x5a + k);
+                for (UINT k = 0; k < 8; ++k) bytes.push_back(uint8_t(k == 0 ? face * levels + level : k == 1 ? b : 0x5a + k));
             data.push_back(bytes);
         }
     for (const auto& bytes : data) init.push_back({bytes.data(), UINT(bytes.size() == 32 ? 16 : 8), 0});
