@@ -48,20 +48,15 @@ function(varenna_test module name)
     target_include_directories(${target} PRIVATE ${VARENNA_ROOT})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     set(env "VARENNA_SOURCE_DIR=${VARENNA_ROOT}" "VARENNA_BINARY_DIR=${CMAKE_BINARY_DIR}")
-    set(launcher "")
     set(lock "")
-    if("gpu" IN_LIST ARG_LABELS AND NOT "x11" IN_LIST ARG_LABELS)
-        list(APPEND env "SDL_VIDEODRIVER=offscreen")
-    endif()
     if("x11" IN_LIST ARG_LABELS)
         # Each test starts its own Xvfb; starting them one at a time avoids
-        # two servers racing for the same display number.
-        set(launcher ${VARENNA_ROOT}/scripts/with-xvfb)
+        # two servers racing for the same display number. Test discovery reads
+        # the launcher when the tests are declared, so it is set first.
+        set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${VARENNA_ROOT}/scripts/with-xvfb)
         set(lock RESOURCE_LOCK xvfb)
-    endif()
-    if(launcher)
-        # Test discovery reads the launcher when the tests are declared.
-        set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
+    elseif("gpu" IN_LIST ARG_LABELS)
+        list(APPEND env "SDL_VIDEODRIVER=offscreen")
     endif()
     gtest_discover_tests(${target}
         TEST_PREFIX ${module}.
@@ -96,19 +91,16 @@ function(varenna_fuzz module name)
     add_executable(${target} ${ARG_SOURCES})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     target_include_directories(${target} PRIVATE ${VARENNA_ROOT})
+    target_compile_options(${target} PRIVATE ${VARENNA_WARNINGS})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     set(corpus ${CMAKE_BINARY_DIR}/fuzz/corpus_${module}_${name})
-    set(seeds "")
-    if(ARG_SEEDS)
-        set(seeds ${ARG_SEEDS})
-    endif()
     set(maker "")
     if(ARG_SEED_MAKER)
         set(maker $<TARGET_FILE:${ARG_SEED_MAKER}>)
     endif()
     add_test(NAME ${module}.fuzz.${name}
-        COMMAND ${VARENNA_ROOT}/scripts/fuzz-one $<TARGET_FILE:${target}> ${corpus} ${VARENNA_FUZZ_SECONDS} "${seeds}" "${maker}")
+        COMMAND ${VARENNA_ROOT}/scripts/fuzz-one $<TARGET_FILE:${target}> ${corpus} ${VARENNA_FUZZ_SECONDS} "${ARG_SEEDS}" "${maker}")
     set_tests_properties(${module}.fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
 
