@@ -257,11 +257,12 @@ void translateEvent(const SDL_Event& e) {
     }
 }
 
-void translatePendingEvents() {
+// Translates the pending SDL events whose types lie in [firstType, lastType].
+void translatePendingEvents(Uint32 firstType = SDL_FIRSTEVENT, Uint32 lastType = SDL_LASTEVENT) {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) translateEvent(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, firstType, lastType) == 1) translateEvent(e);
 }
 
 }  // namespace
@@ -298,12 +299,7 @@ void warpCursor(Window* w, int x, int y) {
     SDL_WarpMouseInWindow(w->sdl, targetX, targetY);
 }
 
-void translatePendingMouseEvents() {
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
-    SDL_PumpEvents();
-    SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) == 1) translateEvent(e);
-}
+void translatePendingMouseEvents() { translatePendingEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL); }
 
 WPARAM mouseKeyState(Uint32 buttons) {
     WPARAM state = 0;
