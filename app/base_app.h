@@ -24,8 +24,6 @@ public:
     void loadSettings();
     void saveSettings();
 
-    Config& getConfig() { return config; }
-
     // camera
     vec3 camPos = {0, 0, 0};
     float wx = 0, wy = 0;
@@ -52,10 +50,10 @@ public:
     bool strafeXAxisInvert, strafeYAxisInvert, strafeZAxisInvert, turnXAxisInvert, turnYAxisInvert;
     int optionsButton;
 
-protected:
+    // settings store; the options dialog and Alt+Enter write display values
+    // here before a restart
     Config config;
 
-public:
     // display
     int width = 0, height = 0;
     int fullscreenWidth = 0, fullscreenHeight = 0;

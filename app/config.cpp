@@ -28,6 +28,11 @@ float bitsFloat(uint32_t bits) {
     return f;
 }
 
+bool sameInt(uint32_t a, uint32_t b) { return a == b; }
+
+// As floats: a NaN never equals anything, so setting one always counts as a change.
+bool sameFloat(uint32_t a, uint32_t b) { return bitsFloat(a) == bitsFloat(b); }
+
 }  // namespace
 
 Config::Config() : keyPath(copyText("SOFTWARE\\Tavik")) {}
@@ -62,9 +67,9 @@ float Config::getFloat(const char* name, float defaultValue) const {
     return entry != nullptr ? bitsFloat(entry->value) : defaultValue;
 }
 
-void Config::set(const char* name, uint32_t bits, bool differs) {
+void Config::set(const char* name, uint32_t bits, bool (*same)(uint32_t, uint32_t)) {
     if (ConfigEntry* entry = find(name)) {
-        if (differs) {
+        if (!same(entry->value, bits)) {
             entry->value = bits;
             entry->changed = true;
         }
@@ -73,15 +78,9 @@ void Config::set(const char* name, uint32_t bits, bool differs) {
     entries.add(ConfigEntry{copyText(name), bits, true});
 }
 
-void Config::setInt(const char* name, int value) {
-    const ConfigEntry* entry = find(name);
-    set(name, uint32_t(value), entry == nullptr || int(entry->value) != value);
-}
+void Config::setInt(const char* name, int value) { set(name, uint32_t(value), sameInt); }
 
-void Config::setFloat(const char* name, float value) {
-    const ConfigEntry* entry = find(name);
-    set(name, floatBits(value), entry == nullptr || !(bitsFloat(entry->value) == value));
-}
+void Config::setFloat(const char* name, float value) { set(name, floatBits(value), sameFloat); }
 
 void Config::readRegistry() {
     HKEY key;

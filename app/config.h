@@ -41,12 +41,11 @@ public:
     bool writeRegistry();
 
     unsigned getEntryCount() const { return entries.count; }
-    const ConfigEntry& getEntry(unsigned index) const { return entries[index]; }
 
 private:
     const ConfigEntry* find(const char* name) const;
     ConfigEntry* find(const char* name);
-    void set(const char* name, uint32_t bits, bool differs);
+    void set(const char* name, uint32_t bits, bool (*same)(uint32_t, uint32_t));
 
     Array<ConfigEntry> entries;
     char* keyPath;

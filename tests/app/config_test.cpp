@@ -209,15 +209,31 @@ TEST_F(Settings, FloatSurvivesARoundTripBitForBit) {
     }
 }
 
-TEST_F(Settings, NanAlwaysCountsAsChanged) {
-    Config config;
-    config.setFloat("MouseSensibility", NAN);
-    ASSERT_EQ(config.getEntryCount(), 1u);
-    config.setFloat("MouseSensibility", 0.5f);
-    EXPECT_EQ(config.getFloat("MouseSensibility", 0), 0.5f);
-    config.setInt("X", 3);
-    config.setInt("x", 3);
-    EXPECT_EQ(config.getEntryCount(), 2u);
+TEST_F(Settings, SettingTheStoredValueAgainChangesNothingExceptForNan) {
+    // Whether a set marked the entry changed shows in whether the write-back
+    // replaced the key file (a new inode).
+    const uint32_t nanBits = 0x7fc00000u;
+    struct { const char* what; uint32_t stored; float set; bool rewritten; } cases[] = {
+        {"same float", 0x3f000000u, 0.5f, false},
+        {"other float", 0x3f000000u, 0.25f, true},
+        {"NaN over the same NaN", nanBits, NAN, true},
+    };
+    for (auto& c : cases) {
+        storeDword("MouseSensibility", c.stored);
+        struct stat before;
+        ASSERT_EQ(stat(keyFile().c_str(), &before), 0);
+        {
+            Config config;
+            config.readRegistry();
+            config.setFloat("mousesensibility", c.set);  // names match without regard to case
+            config.setInt("MOUSESENSIBILITY", int(config.getInt("MouseSensibility", 0)));  // its own bits again
+            EXPECT_EQ(config.getEntryCount(), 1u) << c.what;
+            config.writeRegistry();
+        }
+        struct stat after;
+        ASSERT_EQ(stat(keyFile().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten) << c.what;
+    }
 }
 
 TEST_F(Settings, WindowedSizeSurvivesARunSpentInFullscreen) {
@@ -234,7 +250,7 @@ TEST_F(Settings, WindowedSizeSurvivesARunSpentInFullscreen) {
         app.saveSettings();
     }
     BaseApp next;
-    next.getConfig().setInt("Fullscreen", 0);
+    next.config.setInt("Fullscreen", 0);
     next.loadSettings();
     EXPECT_EQ(next.width, 1024);
     EXPECT_EQ(next.height, 768);
