@@ -383,8 +383,8 @@ LONG openKey(HKEY root, const char* subKey, REGSAM sam, bool create, HKEY* resul
     return ERROR_SUCCESS;
 }
 
-const RegistryValue* findValue(const std::vector<RegistryValue>& values, const char* name) {
-    for (const RegistryValue& v : values)
+RegistryValue* findValue(std::vector<RegistryValue>& values, const char* name) {
+    for (RegistryValue& v : values)
         if (sameName(v.name, name)) return &v;
     return nullptr;
 }
@@ -450,9 +450,7 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
     // Start from what is on disk now, so values written meanwhile are kept.
     std::vector<RegistryValue> values;
     if (readKeyFile(key->path, values) == KEY_FILE_UNREADABLE) return ERROR_ACCESS_DENIED;
-    RegistryValue* target = nullptr;
-    for (RegistryValue& v : values)
-        if (sameName(v.name, valueName)) target = &v;
+    RegistryValue* target = findValue(values, valueName);
     if (target == nullptr) {
         values.push_back(RegistryValue{valueName, type, {}});
         target = &values.back();
