@@ -54,6 +54,13 @@ int quitCode = 0;
 // fractions of a notch).
 float wheelRemainder = 0, horizontalWheelRemainder = 0;
 
+// The pointer move of window hwnd that SDL reported and the program has not
+// taken yet, if it is the last message queued; null otherwise.
+MSG* pendingPointerMove(HWND hwnd) {
+    if (queue.empty() || !queue.back().devicePointerMove || queue.back().msg.hwnd != hwnd) return nullptr;
+    return &queue.back().msg;
+}
+
 bool inFilter(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax) {
     if (hwnd && m.hwnd != hwnd) return false;
     if (filterMin == 0 && filterMax == 0) return true;
@@ -106,12 +113,11 @@ void translateMotion(Window* w, const SDL_MouseMotionEvent& e) {
     cursor = POINT{w->clientX + x, w->clientY + y};
     WPARAM state = mouseKeyState(e.state);
     LPARAM position = MAKELPARAM(x, y);
-    if (!queue.empty() && queue.back().devicePointerMove && queue.back().msg.hwnd == w->handle) {
-        MSG& last = queue.back().msg;
-        last.wParam = state;
-        last.lParam = position;
-        last.time = SDL_GetTicks();
-        last.pt = cursor;
+    if (MSG* last = pendingPointerMove(w->handle)) {
+        last->wParam = state;
+        last->lParam = position;
+        last->time = SDL_GetTicks();
+        last->pt = cursor;
         return;
     }
     postMessage(w->handle, WM_MOUSEMOVE, state, position);
@@ -272,10 +278,10 @@ void warpCursor(Window* w, int x, int y) {
     // Motion the program has not taken yet is kept: it continues from the
     // new position instead of being swallowed by the warp.
     int extraX = 0, extraY = 0;
-    if (!queue.empty() && queue.back().devicePointerMove && queue.back().msg.hwnd == w->handle &&
-        lastSeenMove.hwnd == w->handle) {
-        extraX = GET_X_LPARAM(queue.back().msg.lParam) - lastSeenMove.x;
-        extraY = GET_Y_LPARAM(queue.back().msg.lParam) - lastSeenMove.y;
+    MSG* pending = pendingPointerMove(w->handle);
+    if (pending && lastSeenMove.hwnd == w->handle) {
+        extraX = GET_X_LPARAM(pending->lParam) - lastSeenMove.x;
+        extraY = GET_Y_LPARAM(pending->lParam) - lastSeenMove.y;
         queue.pop_back();
     }
     int targetX = x + extraX, targetY = y + extraY;
