@@ -44,20 +44,22 @@ bool openDevice() {
     return joystick != nullptr;
 }
 
+// A controller's axis behind axis i (0 X ... 5 V); Z is the two triggers
+// together and is read apart, V has none.
+const int zAxis = 2;
+const SDL_GameControllerAxis controllerAxes[maxAxes] = {
+    SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,  SDL_CONTROLLER_AXIS_INVALID,
+    SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_INVALID};
+
 bool controllerHas(SDL_GameControllerAxis axis) { return SDL_GameControllerHasAxis(controller, axis) == SDL_TRUE; }
 
 // Whether axis i (0 X ... 5 V) is one of the device's: a joystick's first
 // six, a controller's as its mapping has them.
 bool hasAxis(int i) {
     if (!controller) return i < std::min(SDL_JoystickNumAxes(joystick), maxAxes);
-    switch (i) {
-    case 0: return controllerHas(SDL_CONTROLLER_AXIS_LEFTX);
-    case 1: return controllerHas(SDL_CONTROLLER_AXIS_LEFTY);
-    case 2: return controllerHas(SDL_CONTROLLER_AXIS_TRIGGERLEFT) || controllerHas(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-    case 3: return controllerHas(SDL_CONTROLLER_AXIS_RIGHTY);
-    case 4: return controllerHas(SDL_CONTROLLER_AXIS_RIGHTX);
-    default: return false;
-    }
+    if (i == zAxis)
+        return controllerHas(SDL_CONTROLLER_AXIS_TRIGGERLEFT) || controllerHas(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    return controllerAxes[i] != SDL_CONTROLLER_AXIS_INVALID && controllerHas(controllerAxes[i]);
 }
 
 int buttonCount() {
@@ -70,17 +72,12 @@ DWORD raw(Sint16 value) { return DWORD(int(value) + 32768); }
 DWORD axisPosition(int i) {
     if (!hasAxis(i)) return axisMax / 2 + 1;
     if (!controller) return raw(SDL_JoystickGetAxis(joystick, i));
-    switch (i) {
-    case 0: return raw(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX));
-    case 1: return raw(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
-    case 2: {
+    if (i == zAxis) {
         int left = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
         int right = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
         return DWORD(std::clamp(32768 + left - right, 0, int(axisMax)));
     }
-    case 3: return raw(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTY));
-    default: return raw(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTX));
-    }
+    return raw(SDL_GameControllerGetAxis(controller, controllerAxes[i]));
 }
 
 DWORD buttonMask() {
@@ -144,7 +141,7 @@ MMRESULT joyGetDevCapsA(UINT_PTR id, JOYCAPSA* caps, UINT size) {
     caps->wPeriodMax = 1000;
     int axes = 0;
     for (int i = 0; i < maxAxes; i++) axes += hasAxis(i) ? 1 : 0;
-    if (hasAxis(2)) caps->wCaps |= JOYCAPS_HASZ;
+    if (hasAxis(zAxis)) caps->wCaps |= JOYCAPS_HASZ;
     if (hasAxis(3)) caps->wCaps |= JOYCAPS_HASR;
     if (hasAxis(4)) caps->wCaps |= JOYCAPS_HASU;
     if (hasAxis(5)) caps->wCaps |= JOYCAPS_HASV;
