@@ -454,7 +454,6 @@ void GLDevice::OMSetRenderTargets(UINT count, ID3D10RenderTargetView* const* vie
     targets[8] = depth ? static_cast<const GLDepthStencilView*>(depth) : nullptr;
     if (std::memcmp(targets, pipeline.targets, sizeof targets) == 0) return;
     std::memcpy(pipeline.targets, targets, sizeof targets);
-    pipeline.targetCount = count;
     dirty |= DIRTY_TARGETS;
 }
 
@@ -1053,8 +1052,7 @@ void GLDevice::UpdateSubresource(ID3D10Resource* destination, UINT subresource, 
 
 void GLDevice::attachForBlit(GLuint framebuffer, GLTexture* texture, UINT subresource) {
     const UINT level = subresource % texture->shape.mipLevels, layer = subresource / texture->shape.mipLevels;
-    glNamedFramebufferTextureLayer(framebuffer, GL_COLOR_ATTACHMENT0, texture ? texture->name : 0, GLint(level),
-                                   GLint(layer));
+    glNamedFramebufferTextureLayer(framebuffer, GL_COLOR_ATTACHMENT0, texture->name, GLint(level), GLint(layer));
 }
 
 void GLDevice::ResolveSubresource(ID3D10Resource* destination, UINT destinationSubresource, ID3D10Resource* source,

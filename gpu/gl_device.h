@@ -163,7 +163,6 @@ private:
         UINT indexFormat = DXGI_FORMAT_UNKNOWN, indexOffset = 0;
         UINT topology = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
         const void* targets[9] = {};  // 8 colour views, then the depth view
-        UINT targetCount = 0;
         GLBlendState* blend = nullptr;
         FLOAT blendFactor[4] = {1, 1, 1, 1};
         UINT sampleMask = 0xffffffffu;
