@@ -297,11 +297,10 @@ void GLTexture::readLevel(UINT subresource, void* out) const {
     const UINT slice = subresource / shape.mipLevels;
     const UINT w = shape.levelWidth(level), h = shape.levelHeight(level), d = shape.levelDepth(level);
     const GLsizei size = GLsizei(size_t(depthPitch(level)) * d);
-    UINT firstLayer = slice, layers = 1, height = h;
+    UINT firstLayer = slice, layers = 1;
     if (shape.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D) firstLayer = 0, layers = d;
     if (shape.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D) {
         // A 1D array holds its slices as rows.
-        height = 1;
         if (storage->compressed)
             glGetCompressedTextureSubImage(name, level, 0, slice, 0, w, 1, 1, size, out);
         else
@@ -310,9 +309,9 @@ void GLTexture::readLevel(UINT subresource, void* out) const {
     }
     if (storage->compressed) {
         // A whole level reaches the edges, so partial blocks are allowed.
-        glGetCompressedTextureSubImage(name, level, 0, 0, firstLayer, w, height, layers, size, out);
+        glGetCompressedTextureSubImage(name, level, 0, 0, firstLayer, w, h, layers, size, out);
     } else {
-        glGetTextureSubImage(name, level, 0, 0, firstLayer, w, height, layers, storage->uploadFormat,
+        glGetTextureSubImage(name, level, 0, 0, firstLayer, w, h, layers, storage->uploadFormat,
                              storage->uploadType, size, out);
     }
 }
