@@ -110,7 +110,6 @@ D3D10_SHADER_RESOURCE_VIEW_DESC1 defaultSRV(const TextureShape& s) {
 // numbers of the two kinds differ, so the caller names which it has.
 struct OutputSlice {
     bool multisampled;
-    bool array;
     UINT mipSlice, firstSlice, sliceCount;
 };
 
@@ -124,11 +123,7 @@ HRESULT makeAttachment(const GLTexture& texture, UINT format, const OutputSlice&
     Range range;
     if (slice.mipSlice >= s.mipLevels) return E_INVALIDARG;
     range.firstLevel = slice.mipSlice;
-    if (slice.array) {
-        if (!resolveLayers(s, slice.firstSlice, slice.sliceCount, range)) return E_INVALIDARG;
-    } else if (!resolveLayers(s, 0, 1, range)) {
-        return E_INVALIDARG;
-    }
+    if (!resolveLayers(s, slice.firstSlice, slice.sliceCount, range)) return E_INVALIDARG;
     out.format = format2;
     out.width = s.levelWidth(range.firstLevel);
     out.height = s.levelHeight(range.firstLevel);
@@ -302,13 +297,13 @@ HRESULT createOutputView(GLDevice* device, ID3D10Resource* resource, const Desc*
     if (depth && d.Format != texture->storage->format) return E_INVALIDARG;
     OutputSlice slice = {};
     if (d.ViewDimension == dimensions.texture2D)
-        slice = {false, false, d.Texture2D.MipSlice, 0, 1};
+        slice = {false, d.Texture2D.MipSlice, 0, 1};
     else if (d.ViewDimension == dimensions.texture2DArray)
-        slice = {false, true, d.Texture2DArray.MipSlice, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize};
+        slice = {false, d.Texture2DArray.MipSlice, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize};
     else if (d.ViewDimension == dimensions.texture2DMS)
-        slice = {true, false, 0, 0, 1};
+        slice = {true, 0, 0, 1};
     else if (d.ViewDimension == dimensions.texture2DMSArray)
-        slice = {true, true, 0, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize};
+        slice = {true, 0, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize};
     else
         return E_INVALIDARG;
     GLuint ownView = 0;
