@@ -43,6 +43,13 @@ bool vertexFormat(UINT format, VertexAttribute& out) {
     return true;
 }
 
+const VertexAttribute* findAttribute(const std::vector<VertexAttribute>& attributes, const std::string& upperSemantic,
+                                     UINT index) {
+    for (const VertexAttribute& a : attributes)
+        if (a.semanticIndex == index && a.semantic == upperSemantic) return &a;
+    return nullptr;
+}
+
 }  // namespace
 
 GLInputLayout::GLInputLayout(GLDevice* device, std::vector<VertexAttribute>&& list)
@@ -51,9 +58,7 @@ GLInputLayout::GLInputLayout(GLDevice* device, std::vector<VertexAttribute>&& li
 GLInputLayout::~GLInputLayout() { device()->forgetState(this); }
 
 const VertexAttribute* GLInputLayout::find(const std::string& upperSemantic, UINT index) const {
-    for (const VertexAttribute& a : attributes)
-        if (a.semanticIndex == index && a.semantic == upperSemantic) return &a;
-    return nullptr;
+    return findAttribute(attributes, upperSemantic, index);
 }
 
 HRESULT createGLInputLayout(GLDevice* device, const D3D10_INPUT_ELEMENT_DESC* elements, UINT count,
@@ -79,18 +84,13 @@ HRESULT createGLInputLayout(GLDevice* device, const D3D10_INPUT_ELEMENT_DESC* el
         a.perInstance = e.InputSlotClass == D3D10_INPUT_PER_INSTANCE_DATA;
         a.stepRate = a.perInstance ? e.InstanceDataStepRate : 0;
         nextOffset[e.InputSlot] = a.offset + lookupFormat(e.Format)->bytes;
-        for (const VertexAttribute& other : attributes)
-            if (other.semantic == a.semantic && other.semanticIndex == a.semanticIndex) return E_INVALIDARG;
+        if (findAttribute(attributes, a.semantic, a.semanticIndex)) return E_INVALIDARG;
         attributes.push_back(a);
     }
     // Every input of the signature must be fed (system values are not).
-    for (const ShaderSignatureElement& input : inputs) {
-        if (input.systemValue) continue;
-        bool fed = false;
-        for (const VertexAttribute& a : attributes)
-            if (a.semanticIndex == input.semanticIndex && a.semantic == upper(input.semanticName.c_str())) fed = true;
-        if (!fed) return E_INVALIDARG;
-    }
+    for (const ShaderSignatureElement& input : inputs)
+        if (!input.systemValue && !findAttribute(attributes, upper(input.semanticName.c_str()), input.semanticIndex))
+            return E_INVALIDARG;
     if (!out) return S_FALSE;
     *out = new GLInputLayout(device, std::move(attributes));
     return S_OK;
