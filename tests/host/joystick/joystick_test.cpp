@@ -16,9 +16,14 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is plugged in";
     }
-    void TearDown() override {
+    void TearDown() override { detach(); }
+
+    // Unplugs the virtual device, if any.
+    void detach() {
         if (device) SDL_JoystickClose(device);
         if (index >= 0) SDL_JoystickDetachVirtual(index);
+        device = nullptr;
+        index = -1;
     }
 
     void attach(SDL_JoystickType type, int axes, int buttons, int hats) {
@@ -90,9 +95,7 @@ TEST_F(JoystickTest, CapabilitiesFollowTheDevicesAxesAndButtons) {
         EXPECT_EQ(caps.wXmax, 65535u);
         EXPECT_EQ(caps.wYmax, 65535u);
         EXPECT_LE(caps.wNumAxes, 6u);
-        TearDown();
-        index = -1;
-        device = nullptr;
+        detach();
     }
 }
 
@@ -186,9 +189,7 @@ TEST_F(JoystickTest, GameControllersClaimOnlyTheirMappedAxes) {
         if (!(c.caps & JOYCAPS_HASU)) {
             EXPECT_EQ(info.dwUpos, 32768u);
         }
-        TearDown();
-        index = -1;
-        device = nullptr;
+        detach();
     }
 }
 
@@ -196,10 +197,7 @@ TEST_F(JoystickTest, UnpluggingMakesTheCallsFail) {
     attach(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
     JOYCAPSA caps;
     ASSERT_EQ(joyGetDevCapsA(JOYSTICKID1, &caps, sizeof caps), JOYERR_NOERROR);
-    SDL_JoystickClose(device);
-    device = nullptr;
-    SDL_JoystickDetachVirtual(index);
-    index = -1;
+    detach();
     JOYINFOEX info{};
     info.dwSize = sizeof info;
     info.dwFlags = JOY_RETURNALL;
