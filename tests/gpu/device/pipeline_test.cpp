@@ -43,24 +43,30 @@ protected:
         device->ClearRenderTargetView(rtv, c);
     }
 
-    // Draws the triangles (clip-space corners) in the colour, with whatever
-    // states are bound.
-    void draw(const std::vector<Vertex>& vertices, float r, float g, float b, float a = 1) {
+    // Binds the vertex buffer, the shaders drawing in the colour and the
+    // target, leaving whatever states are bound.
+    void bindPipeline(ID3D10Buffer* vertices, float r, float g, float b, float a) {
         const float colour[4] = {r, g, b, a};
         device->UpdateSubresource(colourBuffer, 0, nullptr, colour, 0, 0);
-        D3D10_BUFFER_DESC d = {UINT(vertices.size() * sizeof(Vertex)), D3D10_USAGE_IMMUTABLE, D3D10_BIND_VERTEX_BUFFER, 0, 0};
-        D3D10_SUBRESOURCE_DATA init = {vertices.data(), 0, 0};
-        ID3D10Buffer* buffer = nullptr;
-        ASSERT_EQ(device->CreateBuffer(&d, &init, &buffer), S_OK);
-        owned.push_back(buffer);
         UINT stride = sizeof(Vertex), offset = 0;
-        device->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+        device->IASetVertexBuffers(0, 1, &vertices, &stride, &offset);
         device->IASetInputLayout(layout);
         device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
         device->VSSetShader(vs);
         device->PSSetShader(ps);
         device->PSSetConstantBuffers(0, 1, &colourBuffer);
         bindTarget(rtv, 8, 8, depthView);
+    }
+
+    // Draws the triangles (clip-space corners) in the colour, with whatever
+    // states are bound.
+    void draw(const std::vector<Vertex>& vertices, float r, float g, float b, float a = 1) {
+        D3D10_BUFFER_DESC d = {UINT(vertices.size() * sizeof(Vertex)), D3D10_USAGE_IMMUTABLE, D3D10_BIND_VERTEX_BUFFER, 0, 0};
+        D3D10_SUBRESOURCE_DATA init = {vertices.data(), 0, 0};
+        ID3D10Buffer* buffer = nullptr;
+        ASSERT_EQ(device->CreateBuffer(&d, &init, &buffer), S_OK);
+        owned.push_back(buffer);
+        bindPipeline(buffer, r, g, b, a);
         device->Draw(UINT(vertices.size()), 0);
     }
 
@@ -417,17 +423,7 @@ TEST_F(PipelineTest, DynamicBufferMapsWithDiscardAndNoOverwrite) {
     D3D10_BUFFER_DESC d = {UINT(sizeof(Vertex) * 6), D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_WRITE, 0};
     Ref<ID3D10Buffer> dynamic;
     ASSERT_EQ(device->CreateBuffer(&d, nullptr, dynamic.out()), S_OK);
-    const float white[4] = {1, 1, 1, 1};
-    device->UpdateSubresource(colourBuffer, 0, nullptr, white, 0, 0);
-    ID3D10Buffer* vb = dynamic;
-    UINT stride = sizeof(Vertex), offset = 0;
-    device->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
-    device->IASetInputLayout(layout);
-    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    device->VSSetShader(vs);
-    device->PSSetShader(ps);
-    device->PSSetConstantBuffers(0, 1, &colourBuffer);
-    bindTarget(rtv, 8, 8);
+    bindPipeline(dynamic, 1, 1, 1, 1);
 
     const Vertex leftHalf[3] = {{-1, 1, 0.5f}, {0, 1, 0.5f}, {-1, -3, 0.5f}};
     const Vertex rightColumn[3] = {{0.75f, 1, 0.5f}, {1, 1, 0.5f}, {0.75f, -1, 0.5f}};
