@@ -14,11 +14,6 @@ namespace {
 
 bool videoReady() { return SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
 
-bool displayFormat(UINT format) {
-    return format == DXGI_FORMAT_R8G8B8A8_UNORM || format == DXGI_FORMAT_R8G8B8A8_UNORM_SRGB ||
-           format == DXGI_FORMAT_B8G8R8A8_UNORM || format == DXGI_FORMAT_R10G10B10A2_UNORM;
-}
-
 class Output final : public IDXGIOutput {
 public:
     explicit Output(int display) : displayIndex(display) {}
@@ -39,7 +34,7 @@ public:
     HRESULT GetDisplayModeList(DXGI_FORMAT format, UINT, UINT* count, DXGI_MODE_DESC* modes) override {
         if (!count) return E_INVALIDARG;
         std::vector<DXGI_MODE_DESC> list;
-        if (displayFormat(format)) {
+        if (backBufferFormat(format)) {
             const int n = SDL_GetNumDisplayModes(displayIndex);
             for (int i = 0; i < n; ++i) {
                 SDL_DisplayMode mode;

@@ -6,12 +6,12 @@
 
 #include <SDL.h>
 
-namespace {
-
 bool backBufferFormat(UINT format) {
     return format == DXGI_FORMAT_R8G8B8A8_UNORM || format == DXGI_FORMAT_R8G8B8A8_UNORM_SRGB ||
            format == DXGI_FORMAT_B8G8R8A8_UNORM || format == DXGI_FORMAT_R10G10B10A2_UNORM;
 }
+
+namespace {
 
 class SwapChain final : public IDXGISwapChain {
 public:
