@@ -199,11 +199,6 @@ std::string blockName(const CompilerGLSL& compiler, const Resource& r) {
     return name;
 }
 
-uint32_t bindCount(const CompilerGLSL& compiler, const Resource& r) {
-    const SPIRType& type = compiler.get_type(r.type_id);
-    return type.array.empty() ? 1 : arrayElementCount(type);
-}
-
 uint32_t binding(const CompilerGLSL& compiler, uint32_t id) { return compiler.get_decoration(id, spv::DecorationBinding); }
 
 void reflectConstantBuffers(const CompilerGLSL& compiler, const spirv_cross::ShaderResources& resources,
@@ -234,7 +229,8 @@ void reflectResources(const CompilerGLSL& compiler, const spirv_cross::ShaderRes
         size_t first = code.resources.size();
         for (const Resource& r : list) {
             std::string name = type == SHADER_INPUT_CBUFFER || type == SHADER_INPUT_TBUFFER ? blockName(compiler, r) : r.name;
-            code.resources.push_back({name, type, binding(compiler, r.id), bindCount(compiler, r)});
+            code.resources.push_back({name, type, binding(compiler, r.id),
+                                      arrayElementCount(compiler.get_type(r.type_id))});
         }
         std::stable_sort(code.resources.begin() + first, code.resources.end(),
                          [](const ShaderResourceInfo& a, const ShaderResourceInfo& b) { return a.bindPoint < b.bindPoint; });
