@@ -34,20 +34,20 @@ public:
     HRESULT GetDisplayModeList(DXGI_FORMAT format, UINT, UINT* count, DXGI_MODE_DESC* modes) override {
         if (!count) return E_INVALIDARG;
         std::vector<DXGI_MODE_DESC> list;
+        auto add = [&](const SDL_DisplayMode& mode) {
+            if (mode.w <= 0 || mode.h <= 0) return;
+            list.push_back({UINT(mode.w), UINT(mode.h), {UINT(mode.refresh_rate > 0 ? mode.refresh_rate : 0), 1}, format,
+                            DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED});
+        };
         if (backBufferFormat(format)) {
             const int n = SDL_GetNumDisplayModes(displayIndex);
             for (int i = 0; i < n; ++i) {
                 SDL_DisplayMode mode;
-                if (SDL_GetDisplayMode(displayIndex, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
-                DXGI_MODE_DESC d = {UINT(mode.w), UINT(mode.h), {UINT(mode.refresh_rate > 0 ? mode.refresh_rate : 0), 1},
-                                    format, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED};
-                list.push_back(d);
+                if (SDL_GetDisplayMode(displayIndex, i, &mode) == 0) add(mode);
             }
             // A display that lists no modes (a virtual one) still has the one it shows.
             SDL_DisplayMode current;
-            if (list.empty() && SDL_GetDesktopDisplayMode(displayIndex, &current) == 0 && current.w > 0 && current.h > 0)
-                list.push_back({UINT(current.w), UINT(current.h), {UINT(current.refresh_rate > 0 ? current.refresh_rate : 0), 1},
-                                format, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED});
+            if (list.empty() && SDL_GetDesktopDisplayMode(displayIndex, &current) == 0) add(current);
         }
         auto key = [](const DXGI_MODE_DESC& m) {
             return std::make_tuple(m.Width, m.Height, m.RefreshRate.Numerator);
