@@ -305,11 +305,12 @@ uint32_t locationSpan(const SPIRType& type, bool perVertexArray) {
 
 struct InterfaceVariable {
     uint32_t id;
-    std::string semanticName;
-    uint32_t semanticIndex;
     uint32_t span;
     ShaderSignatureElement element;
 };
+
+// "TEXCOORD3", for messages.
+std::string semanticText(const ShaderSignatureElement& e) { return e.semanticName + std::to_string(e.semanticIndex); }
 
 class InterfaceBuilder {
 public:
@@ -322,7 +323,7 @@ public:
         std::vector<InterfaceVariable> vars;
         for (const Resource& r : user) {
             InterfaceVariable v = describe(r.id, r.type_id, isInput);
-            if (v.semanticName.empty()) {
+            if (v.element.semanticName.empty()) {
                 error = "stage " + std::string(isInput ? "input" : "output") + " '" + r.name + "' has no semantic";
                 return false;
             }
@@ -342,8 +343,7 @@ public:
             bool pixelOutput = stage == SHADER_STAGE_PIXEL && !isInput;
             InterfaceVariable v = describe(b.resource.id, b.resource.type_id, isInput);
             v.element.systemValue = systemValueOf(b.builtin, pixelOutput);
-            if (v.semanticName.empty()) continue;  // a built-in the source did not name (gl_PerVertex members)
-            v.element.location = 0;
+            if (v.element.semanticName.empty()) continue;  // a built-in the source did not name (gl_PerVertex members)
             signature.push_back(v.element);
         }
         return true;
@@ -354,11 +354,9 @@ private:
         const SPIRType& type = compiler.get_type(typeId);
         InterfaceVariable v;
         v.id = id;
-        splitSemantic(compiler.get_decoration_string(id, spv::DecorationHlslSemanticGOOGLE), v.semanticName,
-                      v.semanticIndex);
+        splitSemantic(compiler.get_decoration_string(id, spv::DecorationHlslSemanticGOOGLE), v.element.semanticName,
+                      v.element.semanticIndex);
         v.span = locationSpan(type, isInput && stage == SHADER_STAGE_GEOMETRY);
-        v.element.semanticName = v.semanticName;
-        v.element.semanticIndex = v.semanticIndex;
         v.element.systemValue = 0;
         v.element.componentType = componentType(type);
         v.element.componentCount = std::min<uint32_t>(std::max<uint32_t>(type.vecsize, 1), 4);
@@ -385,25 +383,23 @@ private:
         for (InterfaceVariable& v : vars) {
             bool target = stage == SHADER_STAGE_PIXEL && !isInput;
             if (target) {
-                if (v.semanticName != "SV_TARGET" || v.semanticIndex + v.span > 8) {
-                    error = "pixel output semantic '" + v.semanticName + std::to_string(v.semanticIndex) +
-                            "' is not SV_Target0 to SV_Target7";
+                if (v.element.semanticName != "SV_TARGET" || v.element.semanticIndex + v.span > 8) {
+                    error = "pixel output semantic '" + semanticText(v.element) + "' is not SV_Target0 to SV_Target7";
                     return false;
                 }
                 v.element.systemValue = D3D10_NAME_TARGET;
-                v.element.location = v.semanticIndex;
+                v.element.location = v.element.semanticIndex;
                 continue;
             }
-            int first = semanticLocation(v.semanticName, v.semanticIndex);
-            int last = semanticLocation(v.semanticName, v.semanticIndex + v.span - 1);
+            int first = semanticLocation(v.element.semanticName, v.element.semanticIndex);
+            int last = semanticLocation(v.element.semanticName, v.element.semanticIndex + v.span - 1);
             if (first < 0 || last < 0 || last != first + int(v.span) - 1) {
-                error = "semantic '" + v.semanticName + std::to_string(v.semanticIndex) + "' has no interpolator";
+                error = "semantic '" + semanticText(v.element) + "' has no interpolator";
                 return false;
             }
             for (int l = first; l <= last; l++) {
                 if (owner[l]) {
-                    error = "semantics '" + owner[l]->semanticName + std::to_string(owner[l]->semanticIndex) +
-                            "' and '" + v.semanticName + std::to_string(v.semanticIndex) +
+                    error = "semantics '" + semanticText(owner[l]->element) + "' and '" + semanticText(v.element) +
                             "' need the same interpolator; rename one";
                     return false;
                 }
