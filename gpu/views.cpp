@@ -125,9 +125,6 @@ HRESULT makeAttachment(const GLTexture& texture, UINT format, const OutputSlice&
     range.firstLevel = slice.mipSlice;
     if (!resolveLayers(s, slice.firstSlice, slice.sliceCount, range)) return E_INVALIDARG;
     out.format = format2;
-    out.width = s.levelWidth(range.firstLevel);
-    out.height = s.levelHeight(range.firstLevel);
-    out.samples = s.samples;
     const bool sameFormat = format2->internalFormat == texture.storage->internalFormat;
     const bool oneSlice = range.layers == 1;
     const bool wholeArray = range.firstLayer == 0 && range.layers == s.arraySize;
@@ -259,7 +256,6 @@ HRESULT createGLShaderResourceView(GLDevice* device, ID3D10Resource* resource,
     if (!name) return E_INVALIDARG;
     auto* view = new GLShaderResourceView(device, resource, d);
     view->name = name;
-    view->target = target;
     *out = view;
     return S_OK;
 }

@@ -46,7 +46,6 @@ public:
     ID3D10Resource* const resource;
     const D3D10_SHADER_RESOURCE_VIEW_DESC1 desc;
     GLuint name = 0;  // the OpenGL texture view
-    GLenum target = 0;
 };
 
 // What the output merger attaches: one level of the texture, one slice
@@ -55,7 +54,6 @@ struct AttachmentTarget {
     GLuint texture = 0;
     GLint level = 0;
     GLint layer = 0;
-    UINT width = 0, height = 0, samples = 1;
     const FormatInfo* format = nullptr;
 };
 
