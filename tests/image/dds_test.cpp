@@ -255,9 +255,28 @@ TEST(DDSReader, BlueFirstFilesBecomeRedFirst) {
     EXPECT_EQ(image.pixels[0], 30);
 }
 
+// A 4x4 file with a DX10 header naming `dxgi`, and room for any format's pixels.
+Bytes dx10File(uint32_t dxgi) {
+    Bytes b = ddsFile(4, 4, 0x30315844, 0, 0, 0, 0, 0);
+    b.u32(dxgi).u32(3).u32(0).u32(1).u32(0).zeros(256);
+    return b;
+}
+
+TEST(DDSReader, DX10FormatNumbers) {
+    const std::pair<uint32_t, FORMAT> cases[] = {
+        {2, FORMAT_RGBA32F}, {11, FORMAT_RGBA16}, {24, FORMAT_RGB10A2}, {28, FORMAT_RGBA8},
+        {49, FORMAT_RG8},    {61, FORMAT_R8},     {71, FORMAT_DXT1},    {83, FORMAT_ATI2N},
+    };
+    for (const auto &c : cases) {
+        std::string path = scratchPath("dx10.dds");
+        ASSERT_TRUE(writeFile(path, dx10File(c.first)));
+        Image image;
+        ASSERT_TRUE(image.loadImage(path.c_str())) << c.first << ": " << imageLastError();
+        EXPECT_EQ(image.format, c.second) << c.first;
+    }
+}
+
 TEST(DDSReader, RefusesBadFiles) {
-    Bytes dx10Unknown = ddsFile(4, 4, 0x30315844, 0, 0, 0, 0, 0);
-    dx10Unknown.u32(87).u32(3).u32(0).u32(1).u32(0).zeros(64);  // B8G8R8A8_UNORM
     Bytes dx10Cut = ddsFile(4, 4, 0x30315844, 0, 0, 0, 0, 0);
     dx10Cut.u32(28);
     Bytes badMagic = ddsFile(2, 2, 0, 32, 0xFF, 0xFF0000, 0, 16);
@@ -265,7 +284,9 @@ TEST(DDSReader, RefusesBadFiles) {
     Bytes hugeMips = ddsFile(65536, 65536, 0, 32, 0xFF, 0xFF0000, 0, 64);
     hugeMips.data[28] = 0xFF;
     const BadFile cases[] = {
-        {"DX10 with dxgiFormat 87", dx10Unknown},
+        {"DX10 with dxgiFormat 87 (B8G8R8A8_UNORM)", dx10File(87)},
+        {"DX10 with dxgiFormat 0", dx10File(0)},
+        {"DX10 with a signed-integer format", dx10File(14)},
         {"DX10 header cut short", dx10Cut},
         {"bad magic", badMagic},
         {"short header", Bytes().text("DDS ").zeros(20)},
