@@ -50,70 +50,38 @@ constexpr uint32_t fourCC(const char *code) {
 
 constexpr uint32_t FOURCC_DX10 = fourCC("DX10");
 
-struct FourCCFormat {
-    uint32_t fourCC;
-    FORMAT format;
-};
-
-const FourCCFormat fourCCFormats[] = {
-    {34, FORMAT_RG16},
-    {36, FORMAT_RGBA16},
-    {111, FORMAT_R16F},
-    {112, FORMAT_RG16F},
-    {113, FORMAT_RGBA16F},
-    {114, FORMAT_R32F},
-    {115, FORMAT_RG32F},
-    {116, FORMAT_RGBA32F},
-    {fourCC("DXT1"), FORMAT_DXT1},
-    {fourCC("DXT3"), FORMAT_DXT3},
-    {fourCC("DXT5"), FORMAT_DXT5},
-    {fourCC("ATI1"), FORMAT_ATI1N},
-    {fourCC("ATI2"), FORMAT_ATI2N},
-};
-
-struct DXGIFormat {
-    uint32_t dxgi;
-    FORMAT format;
-};
-
-const DXGIFormat dxgiFormats[] = {
-    {2, FORMAT_RGBA32F}, {6, FORMAT_RGB32F},   {10, FORMAT_RGBA16F}, {11, FORMAT_RGBA16},  {16, FORMAT_RG32F},
-    {24, FORMAT_RGB10A2}, {26, FORMAT_RG11B10F}, {28, FORMAT_RGBA8},   {34, FORMAT_RG16F},   {35, FORMAT_RG16},
-    {41, FORMAT_R32F},   {49, FORMAT_RG8},     {54, FORMAT_R16F},    {56, FORMAT_R16},     {61, FORMAT_R8},
-    {67, FORMAT_RGB9E5}, {71, FORMAT_DXT1},    {74, FORMAT_DXT3},    {77, FORMAT_DXT5},    {80, FORMAT_ATI1N},
-    {83, FORMAT_ATI2N},
-};
-
-// How the writer describes each format it can carry.
+// The formats DDS files carry here, and how the writer describes each. The
+// reader takes the same set: by four-character code, or by the DXGI number
+// of a DX10 header (the format table's, for every row), or by bit count and
+// masks for the rows without a code.
 struct PixelFormatDesc {
     FORMAT format;
     uint32_t flags, fourCC, bitCount, rMask, gMask, bMask, aMask;
-    uint32_t dxgi;  // non-zero: fourCC is "DX10" and a DX10 header follows
 };
 
 const PixelFormatDesc pixelFormatDescs[] = {
-    {FORMAT_R8, DDPF_LUMINANCE, 0, 8, 0xFF, 0, 0, 0, 0},
-    {FORMAT_RG8, DDPF_LUMINANCE | DDPF_ALPHAPIXELS, 0, 16, 0xFF, 0xFF00, 0xFF, 0xFF00, 0},
-    {FORMAT_RGB8, DDPF_RGB, 0, 24, 0xFF0000, 0xFF00, 0xFF, 0, 0},
-    {FORMAT_RGBA8, DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0},
-    {FORMAT_R16, DDPF_LUMINANCE, 0, 16, 0xFFFF, 0, 0, 0, 0},
-    {FORMAT_RGB10A2, DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, 0},
-    {FORMAT_RG16, DDPF_FOURCC, 34, 0, 0, 0, 0, 0, 0},
-    {FORMAT_RGBA16, DDPF_FOURCC, 36, 0, 0, 0, 0, 0, 0},
-    {FORMAT_R16F, DDPF_FOURCC, 111, 0, 0, 0, 0, 0, 0},
-    {FORMAT_RG16F, DDPF_FOURCC, 112, 0, 0, 0, 0, 0, 0},
-    {FORMAT_RGBA16F, DDPF_FOURCC, 113, 0, 0, 0, 0, 0, 0},
-    {FORMAT_R32F, DDPF_FOURCC, 114, 0, 0, 0, 0, 0, 0},
-    {FORMAT_RG32F, DDPF_FOURCC, 115, 0, 0, 0, 0, 0, 0},
-    {FORMAT_RGBA32F, DDPF_FOURCC, 116, 0, 0, 0, 0, 0, 0},
-    {FORMAT_DXT1, DDPF_FOURCC, fourCC("DXT1"), 0, 0, 0, 0, 0, 0},
-    {FORMAT_DXT3, DDPF_FOURCC, fourCC("DXT3"), 0, 0, 0, 0, 0, 0},
-    {FORMAT_DXT5, DDPF_FOURCC, fourCC("DXT5"), 0, 0, 0, 0, 0, 0},
-    {FORMAT_ATI1N, DDPF_FOURCC, fourCC("ATI1"), 0, 0, 0, 0, 0, 0},
-    {FORMAT_ATI2N, DDPF_FOURCC, fourCC("ATI2"), 0, 0, 0, 0, 0, 0},
-    {FORMAT_RGB32F, DDPF_FOURCC, FOURCC_DX10, 0, 0, 0, 0, 0, 6},
-    {FORMAT_RGB9E5, DDPF_FOURCC, FOURCC_DX10, 0, 0, 0, 0, 0, 67},
-    {FORMAT_RG11B10F, DDPF_FOURCC, FOURCC_DX10, 0, 0, 0, 0, 0, 26},
+    {FORMAT_R8, DDPF_LUMINANCE, 0, 8, 0xFF, 0, 0, 0},
+    {FORMAT_RG8, DDPF_LUMINANCE | DDPF_ALPHAPIXELS, 0, 16, 0xFF, 0xFF00, 0xFF, 0xFF00},
+    {FORMAT_RGB8, DDPF_RGB, 0, 24, 0xFF0000, 0xFF00, 0xFF, 0},
+    {FORMAT_RGBA8, DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+    {FORMAT_R16, DDPF_LUMINANCE, 0, 16, 0xFFFF, 0, 0, 0},
+    {FORMAT_RGB10A2, DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000},
+    {FORMAT_RG16, DDPF_FOURCC, 34, 0, 0, 0, 0, 0},
+    {FORMAT_RGBA16, DDPF_FOURCC, 36, 0, 0, 0, 0, 0},
+    {FORMAT_R16F, DDPF_FOURCC, 111, 0, 0, 0, 0, 0},
+    {FORMAT_RG16F, DDPF_FOURCC, 112, 0, 0, 0, 0, 0},
+    {FORMAT_RGBA16F, DDPF_FOURCC, 113, 0, 0, 0, 0, 0},
+    {FORMAT_R32F, DDPF_FOURCC, 114, 0, 0, 0, 0, 0},
+    {FORMAT_RG32F, DDPF_FOURCC, 115, 0, 0, 0, 0, 0},
+    {FORMAT_RGBA32F, DDPF_FOURCC, 116, 0, 0, 0, 0, 0},
+    {FORMAT_DXT1, DDPF_FOURCC, fourCC("DXT1"), 0, 0, 0, 0, 0},
+    {FORMAT_DXT3, DDPF_FOURCC, fourCC("DXT3"), 0, 0, 0, 0, 0},
+    {FORMAT_DXT5, DDPF_FOURCC, fourCC("DXT5"), 0, 0, 0, 0, 0},
+    {FORMAT_ATI1N, DDPF_FOURCC, fourCC("ATI1"), 0, 0, 0, 0, 0},
+    {FORMAT_ATI2N, DDPF_FOURCC, fourCC("ATI2"), 0, 0, 0, 0, 0},
+    {FORMAT_RGB32F, DDPF_FOURCC, FOURCC_DX10, 0, 0, 0, 0, 0},
+    {FORMAT_RGB9E5, DDPF_FOURCC, FOURCC_DX10, 0, 0, 0, 0, 0},
+    {FORMAT_RG11B10F, DDPF_FOURCC, FOURCC_DX10, 0, 0, 0, 0, 0},
 };
 
 FORMAT formatFromBitCount(const unsigned char *header) {
@@ -141,6 +109,22 @@ void swapRedBlue(unsigned char *pixels, size_t bytes, int pixelSize) {
         pixels[i] = pixels[i + 2];
         pixels[i + 2] = red;
     }
+}
+
+const PixelFormatDesc *descWithFourCC(uint32_t code) {
+    for (const PixelFormatDesc &entry : pixelFormatDescs) {
+        if ((entry.flags & DDPF_FOURCC) && entry.fourCC == code) return &entry;
+    }
+    return nullptr;
+}
+
+// DXGI number 0 means "none" in the format table and names nothing here.
+const PixelFormatDesc *descWithDXGIFormat(uint32_t dxgi) {
+    if (dxgi == 0) return nullptr;
+    for (const PixelFormatDesc &entry : pixelFormatDescs) {
+        if (uint32_t(getDXGIFormat(entry.format)) == dxgi) return &entry;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -184,18 +168,15 @@ bool readDDS(Image &image, const char *fileName, unsigned int flags) {
             return false;
         }
         uint32_t dxgi = readLE32(dx10);
-        for (const DXGIFormat &entry : dxgiFormats) {
-            if (entry.dxgi == dxgi) format = entry.format;
-        }
-        if (format == FORMAT_NONE) {
+        const PixelFormatDesc *desc = descWithDXGIFormat(dxgi);
+        if (!desc) {
             setImageError(fileName, "unsupported DXGI format %u", dxgi);
             return false;
         }
+        format = desc->format;
     } else {
-        for (const FourCCFormat &entry : fourCCFormats) {
-            if (entry.fourCC == code) format = entry.format;
-        }
-        if (format == FORMAT_NONE) format = formatFromBitCount(header);
+        const PixelFormatDesc *desc = descWithFourCC(code);
+        format = desc ? desc->format : formatFromBitCount(header);
         if (format == FORMAT_NONE) {
             setImageError(fileName, "unsupported pixel format (%u bits per pixel)", readLE32(header + offBitCount));
             return false;
@@ -289,9 +270,9 @@ bool Image::saveDDS(const char *fileName) const {
     writeLE32(header + offCaps2, caps2);
 
     size_t headerBytes = headerSize;
-    if (desc->dxgi) {
+    if (desc->fourCC == FOURCC_DX10) {
         unsigned char *dx10 = header + headerSize;
-        writeLE32(dx10, desc->dxgi);
+        writeLE32(dx10, uint32_t(getDXGIFormat(format)));
         uint32_t dimension = (depth == 1 && height == 1) ? 2 : depth > 1 ? 4 : 3;
         writeLE32(dx10 + 4, dimension);
         writeLE32(dx10 + 8, depth == 0 ? 4 : 0);
