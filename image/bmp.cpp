@@ -90,18 +90,11 @@ bool readBMP(Image &image, const char *fileName) {
         }
         unsigned char *dst = image.pixels + size_t(y) * outRowBytes;
         if (bitCount == 8) {
-            for (int x = 0; x < width; x++, dst += 3) {
-                const unsigned char *entry = palette + 4 * row[x];
-                dst[0] = entry[2];
-                dst[1] = entry[1];
-                dst[2] = entry[0];
-            }
+            for (int x = 0; x < width; x++, dst += 3) copyBlueFirst(dst, palette + 4 * row[x]);
         } else {
             const unsigned char *src = row;
             for (int x = 0; x < width; x++, src += storedSize, dst += outSize) {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
+                copyBlueFirst(dst, src);
                 if (storedSize == 4) dst[3] = src[3];
             }
         }

@@ -52,6 +52,14 @@ inline void writeLE32(unsigned char *p, uint32_t v) {
     p[3] = (unsigned char)(v >> 24);
 }
 
+// One pixel stored blue, green, red (BMP, TGA and their palettes) written
+// red, green, blue.
+inline void copyBlueFirst(unsigned char *rgb, const unsigned char *bgr) {
+    rgb[0] = bgr[2];
+    rgb[1] = bgr[1];
+    rgb[2] = bgr[0];
+}
+
 // A file opened "rb", closed when this goes out of scope. Every read is
 // exact: a short read fails, so truncated files are detected where they end.
 class InputFile {

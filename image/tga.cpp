@@ -113,16 +113,10 @@ bool readTGA(Image &image, const char *fileName) {
         for (int x = 0; x < width; x++, src += pixelSize, dst += outSize) {
             switch (pixelDepth) {
             case 32:
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
+                copyBlueFirst(dst, src);
                 dst[3] = src[3];
                 break;
-            case 24:
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
-                break;
+            case 24: copyBlueFirst(dst, src); break;
             case 16: {
                 uint32_t v = readLE16(src);
                 dst[0] = (unsigned char)(((v >> 10) & 31) << 3);
@@ -133,10 +127,7 @@ bool readTGA(Image &image, const char *fileName) {
             }
             default:
                 if (format == FORMAT_RGB8) {
-                    const unsigned char *entry = palette + 3 * src[0];
-                    dst[0] = entry[2];
-                    dst[1] = entry[1];
-                    dst[2] = entry[0];
+                    copyBlueFirst(dst, palette + 3 * src[0]);
                 } else {
                     dst[0] = src[0];
                 }
