@@ -6,6 +6,17 @@
 #include <string.h>
 #include <strings.h>
 
+namespace {
+
+// The state of a new Image, which a failed create or load leaves.
+void makeEmpty(Image &image) {
+    image.free();
+    image.width = image.height = image.depth = image.mipCount = image.extraSize = 0;
+    image.format = FORMAT_NONE;
+}
+
+} // namespace
+
 Image::~Image() { free(); }
 
 void Image::free() {
@@ -31,8 +42,7 @@ unsigned char *Image::create(FORMAT newFormat, int newWidth, int newHeight) {
         setImageError(nullptr, "cannot create a %d x %d image of format %d", newWidth, newHeight, int(newFormat));
     }
     if (!valid || !allocatePixels(*this, bytes, nullptr)) {
-        width = height = depth = mipCount = 0;
-        format = FORMAT_NONE;
+        makeEmpty(*this);
         return nullptr;
     }
     return pixels;
@@ -65,9 +75,7 @@ size_t Image::getPixelCount(int levelCount) const {
 }
 
 bool Image::loadImage(const char *fileName, unsigned int flags) {
-    free();
-    width = height = depth = mipCount = extraSize = 0;
-    format = FORMAT_NONE;
+    makeEmpty(*this);
     clearImageError();
 
     const char *extension = strrchr(fileName, '.');
@@ -92,10 +100,6 @@ bool Image::loadImage(const char *fileName, unsigned int flags) {
         setImageError(fileName, "unknown image file type \"%s\"", extension);
     }
 
-    if (!loaded) {
-        free();
-        width = height = depth = mipCount = extraSize = 0;
-        format = FORMAT_NONE;
-    }
+    if (!loaded) makeEmpty(*this);
     return loaded;
 }
