@@ -14,9 +14,7 @@ namespace {
 unsigned char *allocateFor(const Image &image, FORMAT newFormat) {
     size_t bytes = image.getMipChainSize(0, image.mipCount, newFormat);
     if (bytes == SIZE_MAX) return nullptr;
-    unsigned char *block = (unsigned char *)malloc(bytes ? bytes : 1);
-    if (!block) setImageError(nullptr, "out of memory");
-    return block;
+    return allocateBlock(bytes, nullptr);
 }
 
 void replacePixels(Image &image, unsigned char *block, FORMAT newFormat) {

@@ -67,29 +67,32 @@ int fullMipCount(int width, int height, int depth) {
     return count;
 }
 
-bool allocatePixels(Image &image, uint64_t bytes, const char *fileName) {
+unsigned char *allocateBlock(uint64_t bytes, const char *fileName) {
     if (bytes > SIZE_MAX) {
         setImageError(fileName, "image too large");
-        return false;
+        return nullptr;
     }
     // Large blocks are written once, right after allocation, by the decoders;
     // on huge pages that costs a few page faults instead of one per 4 KiB,
     // which is a good part of the time of a 4096 x 4096 JPEG.
     constexpr size_t hugePage = size_t(2) << 20;
+    void *block = nullptr;
     if (bytes >= 4 * hugePage) {
-        void *block = nullptr;
         if (posix_memalign(&block, hugePage, size_t(bytes)) == 0) {
             madvise(block, size_t(bytes) & ~(hugePage - 1), MADV_HUGEPAGE);
-            image.pixels = (unsigned char *)block;
+        } else {
+            block = nullptr;
         }
     } else {
-        image.pixels = (unsigned char *)malloc(bytes ? size_t(bytes) : 1);
+        block = malloc(bytes ? size_t(bytes) : 1);
     }
-    if (!image.pixels) {
-        setImageError(fileName, "out of memory");
-        return false;
-    }
-    return true;
+    if (!block) setImageError(fileName, "out of memory");
+    return (unsigned char *)block;
+}
+
+bool allocatePixels(Image &image, uint64_t bytes, const char *fileName) {
+    image.pixels = allocateBlock(bytes, fileName);
+    return image.pixels != nullptr;
 }
 
 bool readHeader(InputFile &file, const char *fileName, void *header, size_t size, const char *typeName) {

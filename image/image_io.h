@@ -104,6 +104,10 @@ bool readHeader(InputFile &file, const char *fileName, void *header, size_t size
 // allocates its block; false with a message when that fails.
 bool allocate2D(Image &image, FORMAT format, int width, int height, const char *fileName);
 
-// Allocates `bytes` into image.pixels (at least one byte, so the block is
-// never null on success); false with "out of memory" when that fails.
+// A new pixel block of `bytes` bytes (at least one, so it is never null on
+// success), released with free(); null with "image too large" or "out of
+// memory" when that fails.
+unsigned char *allocateBlock(uint64_t bytes, const char *fileName);
+
+// allocateBlock into image.pixels; false when that fails.
 bool allocatePixels(Image &image, uint64_t bytes, const char *fileName);
