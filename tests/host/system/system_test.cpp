@@ -1,5 +1,6 @@
 // Counter, sleep, module path, working directory and desktop folder.
 
+#include "host/app_services.h"
 #include "host/clock.h"
 #include "host/module.h"
 #include "host/shell_folders.h"
@@ -147,4 +148,20 @@ TEST(HostShellFolders, UnknownFoldersAndOverlongPathsFail) {
     ScopedEnv configEnv("XDG_CONFIG_HOME", home.path.c_str());
     EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE))
         << "a path that does not fit MAX_PATH is not cut";
+}
+
+TEST(HostAppServices, GetTimeCountsSecondsFromTheFirstCall) {
+    float first = getTime();
+    EXPECT_LT(first, 1.0f) << "counted from the first call, not from boot";
+    Sleep(30);
+    float later = getTime();
+    EXPECT_GE(later - first, 0.03f);
+    EXPECT_LT(later - first, 5.0f);
+}
+
+TEST(HostAppServices, ErrorMessageGoesToStandardError) {
+    testing::internal::CaptureStderr();
+    errorMessage("Couldn't load \"x.shd\"");
+    std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_NE(text.find("Error: Couldn't load \"x.shd\""), std::string::npos) << text;
 }

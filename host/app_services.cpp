@@ -1,0 +1,32 @@
+#include "host/app_services.h"
+
+#include "host/clock.h"
+#include "host/message_box.h"
+
+void errorMessage(const char* text) {
+    MessageBoxA(nullptr, text, "Error", MB_ICONERROR);
+}
+
+namespace {
+
+LONGLONG readCounter() {
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    return count.QuadPart;
+}
+
+}  // namespace
+
+float getTime() {
+    // The frequency never changes while the program runs; read it once.
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    // Counted from the first call: the counter itself runs from boot, and a
+    // float of a machine's uptime in seconds (days: 10^5 and more) keeps only
+    // centiseconds, too coarse for frame times.
+    static const LONGLONG start = readCounter();
+    return float(double(readCounter() - start) / double(frequency));
+}
