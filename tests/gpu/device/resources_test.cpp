@@ -4,6 +4,7 @@
 
 #include "tests/gpu/device/device_fixture.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -533,8 +534,11 @@ TEST_F(DeviceTest, EventQueryCompletes) {
     query->End();
     EXPECT_EQ(query->GetDataSize(), sizeof(BOOL));
     EXPECT_TRUE(FAILED(query->GetData(&done, 1, 0))) << "wrong size";
+    // Polled until a deadline, not a number of times: a loaded machine may
+    // take long to run the clear, and the query's job is to say when it has.
     HRESULT hr = S_FALSE;
-    for (int i = 0; i < 100000 && hr == S_FALSE; ++i) hr = query->GetData(&done, sizeof done, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (hr == S_FALSE && std::chrono::steady_clock::now() < deadline) hr = query->GetData(&done, sizeof done, 0);
     EXPECT_EQ(hr, S_OK);
     EXPECT_EQ(done, TRUE);
 }
