@@ -1,0 +1,35 @@
+#include "gui/waiter_click.h"
+
+const vec4 UNBOUND_COLOR = {0.1f, 0.1f, 0.1f, 1};
+const vec4 REBOUND_COLOR = {0.5f, 0.1f, 1, 1};
+
+bool waiterMouseButton(PushButton* button, bool& waiting, int px, int py, MouseButton mouseButton, bool pressed) {
+    if (pressed == button->pushed) return false;
+    if (mouseButton != MOUSE_LEFT) return true;
+    if (pressed) {
+        button->pushed = true;
+        button->capturing = true;
+        return true;
+    }
+    button->pushed = false;
+    if (button->containsPoint(px, py)) {
+        // The wait holds the capture until its input arrives.
+        if (button->listener != nullptr) button->listener->onButtonClicked(button);
+        waiting = true;
+    } else {
+        // No wait started: let go, or the dialog would keep handing this
+        // button every later press.
+        button->capturing = false;
+    }
+    return true;
+}
+
+bool waiterKeyboardStart(PushButton* button, bool& waiting, unsigned int key, bool pressed) {
+    if (key != KEY_ENTER && key != KEY_SPACE) return false;
+    if (button->pushed && !pressed) {
+        if (button->listener != nullptr) button->listener->onButtonClicked(button);
+        waiting = true;
+    }
+    button->pushed = pressed;
+    return true;
+}
