@@ -67,6 +67,9 @@ constexpr int MAX_SAMPLER_SLOTS = 16;  // s0 to s15 per stage
 
 // Size of the dynamic vertex buffer every 2D draw streams through.
 constexpr unsigned ROLLING_BUFFER_SIZE = 65536;
+// copyToRollingBuffer's result for a block it could not write (larger than
+// the buffer, or the buffer could not be made or mapped).
+constexpr unsigned ROLLING_BUFFER_FAILED = ~0u;
 
 class Direct3D10Renderer : public Renderer {
 public:
@@ -160,6 +163,12 @@ protected:
     // offset there; the buffer starts again from 0 (discarding) when the block
     // does not fit.
     unsigned copyToRollingBuffer(unsigned size, const void* data);
+    // Make the 2D drawing's shader and vertex format on first use; false while
+    // either cannot be made (the draw is then skipped and tried again next time).
+    bool makePlain2D();
+    bool makeTextured2D();
+    // Shows, once per renderer, that finish could not wait for the device.
+    void reportQueryFailure();
 
     ID3D10Device1* device;  // not owned
     ID3D10RenderTargetView* frameBufferRTV;  // not owned
