@@ -1,6 +1,26 @@
+// BaseApp: construction and destruction, the run with its device lives and
+// frame loop, one frame, the widget pass, the end of a device life, and the
+// settings. Input and camera are in controls.cpp, the measuring tools in
+// frame_rate.cpp, benchmark_log.cpp, screenshot.cpp and camera_export.cpp,
+// the options dialog in options_dialog.cpp.
+
 #include "app/base_app.h"
 
+#include "app/shell.h"
+#include "gui/dialog.h"
+#include "host/app_services.h"
+#include "host/thread_affinity.h"
+#include "host/window.h"
+
 #include <cstring>
+
+namespace {
+
+const unsigned MINIMISED_SLEEP_MS = 100;
+const DWORD_PTR FIRST_PROCESSOR = 1;
+const int FAILURE_STATUS = 1;
+
+}  // namespace
 
 BaseApp::BaseApp() {
     std::memset(keys, 0, sizeof(keys));
@@ -10,7 +30,161 @@ BaseApp::BaseApp() {
     config.readRegistry();
 }
 
-BaseApp::~BaseApp() { config.writeRegistry(); }
+// Members go after the body: `config` (entries and key path) before the
+// nodes of `widgets`. Neither the device nor the window is touched.
+BaseApp::~BaseApp() {
+    config.writeRegistry();
+    if (benchmarkFile != nullptr) {
+        std::fclose(benchmarkFile);
+        benchmarkFile = nullptr;
+    }
+    deleteWidgets(widgets);
+}
+
+// ---------------------------------------------------------------------------
+// Run: start-up, device lives, frame loop
+
+int BaseApp::run(Shell& shell) {
+    time = 0;
+    frameTime = 0;
+    curTime = getTime();
+
+    loadSettings();
+    buildOptionsDialog();  // reads the settings just loaded
+    SetThreadAffinityMask(GetCurrentThread(), FIRST_PROCESSOR);
+
+    if (!init()) {
+        exitStatus = FAILURE_STATUS;  // exit is not called: nothing was initialised
+        return exitStatus;
+    }
+    resetCamera();
+
+    for (;;) {
+        if (!startDeviceLife()) return exitStatus;
+
+        for (;;) {
+            shell.requestRepaint();
+            if (shell.pumpMessages()) break;
+            // The device life can end inside the pump (Escape, close, Apply,
+            // Alt+Enter, or a failed load before it); its window's
+            // destruction has posted the quit message, and no frame may run
+            // without a device even if that message went astray.
+            if (!deviceLive) break;
+            if (!shell.windowVisible()) {
+                // The next frameTime covers the whole pause.
+                shell.sleepMilliseconds(MINIMISED_SLEEP_MS);
+                continue;
+            }
+            if (shell.hasJoystick()) shell.pollJoystick();
+
+            prevTime = curTime;
+            curTime = getTime();
+            frameTime = curTime - prevTime;
+            time += frameTime;
+            runFrame();
+        }
+
+        if (quit) {
+            exit();
+            return exitStatus;
+        }
+    }
+}
+
+bool BaseApp::startDeviceLife() {
+    loadSettings();
+    if (!prepareDevice() || !initDevice()) {
+        exitStatus = FAILURE_STATUS;
+        exit();
+        return false;
+    }
+    deviceLive = true;
+    if (!load()) {
+        // The device goes without unload; the frame loop then ends at its
+        // first pump, and the quit path calls exit.
+        exitStatus = FAILURE_STATUS;
+        quit = true;
+        exitDevice();
+        deviceLive = false;
+        cornerTexture = ID_NONE;
+        checkTexture = ID_NONE;
+    }
+    return true;
+}
+
+void BaseApp::runFrame() {
+    if (optionsDialog == nullptr || !optionsDialog->visible) updateControls();
+    beginFrame();
+    drawFrame();
+    drawGUI();
+    endFrame();
+    benchmarkStep();
+}
+
+namespace {
+
+// Forgets the application's reference to a sub-dialog the drawing pass
+// deletes, so that no later toggle or click touches it.
+class DialogReferences : public WidgetDeleteListener {
+public:
+    explicit DialogReferences(BaseApp& owner) : app(owner) {}
+    void onWidgetDeleted(Widget* widget) override {
+        if (widget == app.keysDialog) app.keysDialog = nullptr;
+        if (widget == app.joystickDialog) app.joystickDialog = nullptr;
+    }
+
+private:
+    BaseApp& app;
+};
+
+}  // namespace
+
+void BaseApp::drawGUI() {
+    renderer->begin2D(0, float(width), 0, float(height));
+    DialogReferences references(*this);
+    drawWidgets(widgets, renderer, defaultFont, linearClamp, blendSrcAlpha, noDepthTest, &references);
+    if (showFPS) drawFrameRate();
+}
+
+void BaseApp::closeWindow(bool quitAfter) {
+    // A second request in the same pump (Escape after a close, Alt+Enter
+    // after Escape) finds the device gone: it must neither take it down again
+    // nor turn a quit into a restart.
+    if (!deviceLive) return;
+    quit = quitAfter;
+    onClose();
+    unload();
+    exitDevice();
+    deviceLive = false;
+    // The widgets make these again on the next device.
+    cornerTexture = ID_NONE;
+    checkTexture = ID_NONE;
+}
+
+// ---------------------------------------------------------------------------
+// Slots with a behaviour of their own
+
+void BaseApp::resetCamera() {
+    camPos = vec3{0, 0, 0};
+    wx = 0;
+    wy = 0;
+}
+
+void BaseApp::onSize(int w, int h) {
+    width = w;
+    height = h;
+    char title[256];
+    std::snprintf(title, sizeof(title), "%s (%dx%d)", getTitle(), w, h);
+    SetWindowTextA(hwnd, title);
+}
+
+void BaseApp::onClose() {
+    saveSettings();
+    captureMouse(false);
+}
+
+// ---------------------------------------------------------------------------
+// Settings
 
 void BaseApp::loadSettings() {
     std::memset(keys, 0, sizeof(keys));

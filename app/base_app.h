@@ -223,6 +223,10 @@ public:
     bool skipNextMouseMove = false;  // mouse look drops every other move (the re-centring's)
 
 private:
+    // Between initDevice and the end of the device life (closeWindow, or a
+    // failed load).
+    bool deviceLive = false;
+
     void drawFrameRate();
     void benchmarkStep();
     // Runs loadSettings, prepareDevice, initDevice and load; false when the

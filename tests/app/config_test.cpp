@@ -1,4 +1,5 @@
 #include "app/base_app.h"
+#include "tests/app/minimal_app.h"
 #include "host/registry.h"
 #include "host/registry_testing.h"
 #include "tests/support/temp_config_home.h"
@@ -108,7 +109,7 @@ protected:
     // optionally change fields, save, destroy (write back).
     template <typename Change>
     void run(Change change) {
-        BaseApp app;
+        MinimalApp app;
         app.loadSettings();
         change(app);
         app.saveSettings();
@@ -121,7 +122,7 @@ protected:
 TEST_F(Settings, MissingOrEmptyKeyGivesEveryDefault) {
     for (bool emptyKeyExists : {false, true}) {
         if (emptyKeyExists) writeFile(keyFile(), "");
-        BaseApp app;
+        MinimalApp app;
         app.loadSettings();
         for (const Setting& s : settings) EXPECT_EQ(fieldValue(app, s), s.defaultValue) << s.key;
         EXPECT_EQ(app.mouseSensibility, 0.003f);
@@ -142,7 +143,7 @@ TEST_F(Settings, FullSaveWritesEverySavedRowAsDwordInOrderAndNeverKeyBenchmark) 
         for (const StoredValue& v : values) EXPECT_NE(v.name, s.key);
     }
     // The stored values are the defaults.
-    BaseApp again;
+    MinimalApp again;
     again.loadSettings();
     for (const Setting& s : settings) EXPECT_EQ(fieldValue(again, s), s.defaultValue) << s.key;
 }
@@ -152,7 +153,7 @@ TEST_F(Settings, StringUnderASettingsNameIsIgnoredThenReplacedByADword) {
     store("ShowFPS", REG_SZ, text, sizeof(text));
     store("KeyBenchmark", REG_SZ, text, sizeof(text));
     {
-        BaseApp app;
+        MinimalApp app;
         app.loadSettings();
         EXPECT_TRUE(app.showFPS);            // the default, not the string
         EXPECT_EQ(app.keyBenchmark, 121);
@@ -175,7 +176,7 @@ TEST_F(Settings, NamesMatchWithoutRegardToCase) {
     storeDword("keybenchmark", 65);
     storeDword("SHOWFPS", 0);
     {
-        BaseApp app;
+        MinimalApp app;
         app.loadSettings();
         EXPECT_EQ(app.keyBenchmark, 65);
         EXPECT_FALSE(app.showFPS);
@@ -201,7 +202,7 @@ TEST_F(Settings, FloatSurvivesARoundTripBitForBit) {
         float value;
         memcpy(&value, &bits, 4);
         run([&](BaseApp& app) { app.mouseSensibility = value; });
-        BaseApp again;
+        MinimalApp again;
         again.loadSettings();
         uint32_t readBits;
         memcpy(&readBits, &again.mouseSensibility, 4);
@@ -243,13 +244,13 @@ TEST_F(Settings, WindowedSizeSurvivesARunSpentInFullscreen) {
     storeDword("FullscreenWidth", 1920);
     storeDword("FullscreenHeight", 1080);
     {
-        BaseApp app;
+        MinimalApp app;
         app.loadSettings();
         EXPECT_EQ(app.width, 1920);
         EXPECT_EQ(app.height, 1080);
         app.saveSettings();
     }
-    BaseApp next;
+    MinimalApp next;
     next.config.setInt("Fullscreen", 0);
     next.loadSettings();
     EXPECT_EQ(next.width, 1024);
@@ -275,7 +276,7 @@ TEST_F(Settings, InterruptedWriteLeavesThePreviousFileIntact) {
     run();
     std::string before = readFile(keyFile());
     {
-        BaseApp app;
+        MinimalApp app;
         app.loadSettings();
         app.keyLeft = 65;
         app.keyRight = 68;
@@ -284,7 +285,7 @@ TEST_F(Settings, InterruptedWriteLeavesThePreviousFileIntact) {
     }
     registrySetWriteLimitForTesting(-1);
     EXPECT_EQ(readFile(keyFile()), before);
-    BaseApp app;
+    MinimalApp app;
     app.loadSettings();
     EXPECT_EQ(app.keyLeft, 37);
 }
@@ -295,7 +296,7 @@ TEST_F(Settings, ChangedFieldsReachTheNextRun) {
         app.invertMouse = true;
         app.antiAliasSamples = 4;
     });
-    BaseApp next;
+    MinimalApp next;
     next.loadSettings();
     EXPECT_EQ(next.keyForward, 87);
     EXPECT_TRUE(next.invertMouse);
@@ -303,7 +304,7 @@ TEST_F(Settings, ChangedFieldsReachTheNextRun) {
 }
 
 TEST_F(Settings, LoadSettingsClearsHeldInputAndQuit) {
-    BaseApp app;
+    MinimalApp app;
     app.keys[116] = true;
     app.joystickButtons[3] = true;
     app.joystickAxes[1] = 0.5f;

@@ -1,0 +1,41 @@
+// Screenshots: the back buffer as an RGB8 DDS file on the desktop, named
+// "Screenshot00.dds" ... "Screenshot99.dds", the first free name (a gap is
+// filled first). False when the desktop is unknown, all hundred names are
+// taken, or capturing or writing fails.
+
+#include "app/base_app.h"
+
+#include "host/shell_folders.h"
+#include "image/image.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const SCREENSHOT_NAME = "/Screenshot00.dds";
+const size_t DIGITS_OFFSET = 11;  // where "00" stands in the name
+const int SCREENSHOT_SLOTS = 100;
+
+}  // namespace
+
+bool BaseApp::saveScreenshot() {
+    char path[MAX_PATH + 32];
+    if (!SHGetSpecialFolderPathA(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE)) return false;
+    size_t folderLength = std::strlen(path);
+    std::memcpy(path + folderLength, SCREENSHOT_NAME, std::strlen(SCREENSHOT_NAME) + 1);
+    char* digits = path + folderLength + DIGITS_OFFSET;
+
+    for (int n = 0; n < SCREENSHOT_SLOTS; n++) {
+        digits[0] = char('0' + n / 10);
+        digits[1] = char('0' + n % 10);
+        if (FILE* existing = std::fopen(path, "rb")) {
+            std::fclose(existing);
+            continue;
+        }
+        Image image;
+        if (!captureBackBuffer(image)) return false;
+        return image.saveDDS(path);
+    }
+    return false;
+}
