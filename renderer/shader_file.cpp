@@ -1,0 +1,109 @@
+// Shader files and texture files turned into renderer resources.
+//
+// A shader file is read whole, unchanged ("rb"). Each of the three markers is
+// searched for on its own in the whole text, so the sections may come in any
+// order; the first character of every marker found becomes a NUL, which ends
+// the piece of text before it. A section starts after its marker and after
+// every CR and LF right behind it (empty lines are skipped; anything else on
+// the marker's line belongs to the section). Its line number is the count of
+// LFs before its first character, so CR LF files number like LF files. The
+// header is everything before the first marker, unless the file begins with
+// "[" (then there is none).
+
+#include "host/app_services.h"
+#include "math/string.h"
+#include "renderer/renderer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Section {
+    const char* marker;
+    char* found;  // the marker in the text, or null
+    const char* text;
+    int line;
+};
+
+int countLineFeeds(const char* begin, const char* end) {
+    int lines = 0;
+    for (const char* c = begin; c < end; c++) {
+        if (*c == '\n') lines++;
+    }
+    return lines;
+}
+
+// The whole file and a NUL after it; null when it cannot be opened or read.
+char* readWholeFile(const char* fileName) {
+    FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr) return nullptr;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return nullptr;
+    }
+    char* text = static_cast<char*>(std::malloc(size_t(length) + 1));
+    if (text == nullptr) {
+        std::fclose(file);
+        return nullptr;
+    }
+    // A short read keeps what arrived; the text ends at the first NUL anyway.
+    size_t got = std::fread(text, 1, size_t(length), file);
+    std::fclose(file);
+    std::memset(text + got, 0, size_t(length) - got + 1);
+    return text;
+}
+
+}  // namespace
+
+ShaderID Renderer::addShaderFromFile(const char* fileName, const char* extraDefines) {
+    char* text = readWholeFile(fileName);
+    if (text == nullptr) {
+        String message;
+        message.append("Couldn't load \"");
+        message.append(fileName);
+        message.append("\"");
+        errorMessage(message.str());
+        return ID_NONE;
+    }
+
+    Section sections[3] = {
+        {"[Vertex shader]", nullptr, nullptr, 0},
+        {"[Geometry shader]", nullptr, nullptr, 0},
+        {"[Fragment shader]", nullptr, nullptr, 0},
+    };
+    // Every marker is found before any of them is cut out of the text. The
+    // header needs no end of its own: the NUL of the first marker ends it.
+    for (Section& section : sections) section.found = std::strstr(text, section.marker);
+    const char* header = text[0] == '[' ? nullptr : text;
+
+    for (Section& section : sections) {
+        if (section.found == nullptr) continue;
+        char* start = section.found + std::strlen(section.marker);
+        section.found[0] = '\0';
+        while (*start == '\r' || *start == '\n') start++;
+        section.text = start;
+        section.line = countLineFeeds(text, start);
+    }
+
+    ShaderID shader = addShader(sections[0].text, sections[1].text, sections[2].text, sections[0].line,
+                                sections[1].line, sections[2].line, header, extraDefines, fileName, 0, 0, 0);
+    std::free(text);
+    return shader;
+}
+
+TextureID Renderer::addTextureFromFile(const char* fileName, SamplerStateID samplerState) {
+    Image image;
+    if (!image.loadImage(fileName, LOAD_FIRST_LEVEL_ONLY)) {
+        String message;
+        message.appendFormat("Couldn't open \"%s\"", fileName);
+        errorMessage(message.str());
+        return ID_NONE;
+    }
+    if (image.format == FORMAT_RGBE8) image.unpackImage();
+    // The device holds its own copy; the image dies here.
+    return addTexture(image, samplerState, 0);
+}
