@@ -20,7 +20,7 @@
 // its device alive until the object is released.
 //
 // Every operation is virtual, so that a device can be wrapped (see
-// gpu/recording_device.h).
+// gpu/testing/recording_device.h).
 
 #include "gpu/buffer.h"
 #include "gpu/input_layout.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Devices that wrap another device (for tests: gpu/recording_device.h) say
+// Devices that wrap another device (for tests: gpu/testing/recording_device.h) say
 // which device they wrap, so that the swap chain can find the OpenGL device
 // underneath.
 

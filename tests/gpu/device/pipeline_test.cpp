@@ -4,7 +4,7 @@
 
 #include "tests/gpu/device/device_fixture.h"
 
-#include "gpu/recording_device.h"
+#include "gpu/testing/recording_device.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "tests/gpu/device/device_fixture.h"
 
 #include "gpu/dxgi.h"
-#include "gpu/recording_device.h"
+#include "gpu/testing/recording_device.h"
 #include "host/message_queue.h"
 #include "host/sdl_window.h"
 #include "host/window.h"

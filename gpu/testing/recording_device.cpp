@@ -1,4 +1,4 @@
-#include "gpu/recording_device.h"
+#include "gpu/testing/recording_device.h"
 
 RecordingDevice::RecordingDevice(ID3D10Device1* wrapped) : inner(wrapped) { inner->AddRef(); }
 
