@@ -146,11 +146,12 @@ bool Dialog::onMouseMove(int px, int py) {
 bool Dialog::onMouseButton(int px, int py, MouseButton button, bool pressed) {
     showFocus = false;
 
-    // The close button's release may close the dialog (which clears
-    // capturing); the dialog captures again afterwards, as it always has.
+    // The close button's release may close the dialog. A closed dialog must
+    // not capture again: hidden but capturing, it would go on taking keys and
+    // joystick events for the children nobody sees.
     if (closeButton->capturing || closeButton->containsPoint(px, py)) {
         closeButton->onMouseButton(px, py, button, pressed);
-        capturing = true;
+        capturing = visible && !dead;
         return true;
     }
 
