@@ -2,7 +2,7 @@
 // The Direct3D 10.1 device: creation of resources, views, shaders, layouts,
 // states and queries, the pipeline's bindings and the work that uses them.
 //
-// Order of calls: D3D10CreateDevice1 makes the device (an OpenGL 4.5 core
+// Order of calls: D3D10CreateDevice1 makes the device (with a rendering
 // context of its own); Create* make objects, each reference-counted and
 // released with Release; the binding calls (IA*, VS*, GS*, PS*, OM*, RS*)
 // record what the next draw uses; Draw and DrawIndexed apply what changed
@@ -109,8 +109,8 @@ public:
     virtual D3D10_FEATURE_LEVEL1 GetFeatureLevel() = 0;
 };
 
-// Makes a device on an OpenGL 4.5 core context. Fails (E_FAIL, device null)
-// where no such context can be had, and with E_INVALIDARG for a driver type
+// Makes a device. Fails (E_FAIL, device null) where the graphics driver gives
+// no context the device can run on, and with E_INVALIDARG for a driver type
 // other than hardware, a feature level above 10.1 or another SDK version.
 // The adapter may be null (the first one) and software must be null.
 HRESULT D3D10CreateDevice1(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, void* software, UINT flags,

@@ -1,11 +1,9 @@
 #pragma once
 // Devices that wrap another device (for tests: gpu/testing/recording_device.h) say
-// which device they wrap, so that the swap chain can find the OpenGL device
+// which device they wrap, so that the swap chain can find the device
 // underneath.
 
 #include "gpu/device.h"
-
-class GLDevice;
 
 class DeviceWrapper {
 public:
@@ -14,7 +12,3 @@ public:
 protected:
     ~DeviceWrapper() = default;
 };
-
-// The OpenGL device behind a device or a chain of wrappers; null for
-// anything else.
-GLDevice* glDeviceOf(IUnknown* device);

@@ -5,7 +5,6 @@
 // D3D10_ASYNC_GETDATA_DONOTFLUSH is given, so that polling always ends.
 
 #include "gpu/resource.h"
-#include "gpu/gl_names.h"
 
 class ID3D10Asynchronous : public ID3D10DeviceChild {
 public:
@@ -19,21 +18,3 @@ class ID3D10Query : public ID3D10Asynchronous {
 public:
     virtual void GetDesc(D3D10_QUERY_DESC* desc) = 0;
 };
-
-class GLEventQuery final : public ID3D10Query, public GLDeviceChild {
-public:
-    GLEventQuery(GLDevice* device, const D3D10_QUERY_DESC& desc);
-    ~GLEventQuery() override;
-    void GetDevice(ID3D10Device** out) override { getDevice(out); }
-    void Begin() override {}
-    void End() override;
-    HRESULT GetData(void* data, UINT dataSize, UINT getDataFlags) override;
-    UINT GetDataSize() override { return sizeof(BOOL); }
-    void GetDesc(D3D10_QUERY_DESC* out) override { *out = desc; }
-
-private:
-    const D3D10_QUERY_DESC desc;
-    GLsync fence = nullptr;
-};
-
-HRESULT createGLQuery(GLDevice* device, const D3D10_QUERY_DESC* desc, ID3D10Query** query);

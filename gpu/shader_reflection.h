@@ -18,7 +18,7 @@
 // packing: a vector never crosses a 16-byte register, arrays, matrices and
 // structures start a register and give each element its own, and sizes leave
 // out the padding after the last element (float a[4]: 52 bytes). Two
-// placements differ from the platform compiler's, because an OpenGL uniform
+// placements differ from the platform compiler's, because the generated code's uniform
 // block cannot express them: a vector is aligned to its own size (a float2
 // after one float starts at 8, not 4), and a member after an array, matrix or
 // structure starts a new register instead of filling the last one.

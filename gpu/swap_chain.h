@@ -7,9 +7,3 @@
 // swap chain.
 
 #include "gpu/dxgi.h"
-
-// The formats a back buffer, and so a display mode, can have.
-bool backBufferFormat(UINT format);
-
-// Made by IDXGIFactory::CreateSwapChain.
-HRESULT createSwapChain(IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** swapChain);

@@ -2,17 +2,12 @@
 // Textures: 1D, 2D (arrays, cube maps, multisampled) and 3D resources.
 //
 // Created by the device from a description (CreateTexture1D/2D/3D), which is
-// checked once at creation. The OpenGL storage is immutable: 1D textures are
-// held as 1D arrays, 2D textures as 2D arrays (multisampled ones as
-// multisample arrays), 3D textures as 3D textures; every view is an OpenGL
-// texture view onto that storage. Row 0 of every subresource is the top row.
+// checked once at creation. Row 0 of every subresource is the top row.
 //
-// Staging textures have no OpenGL storage: they are system memory, filled by
-// CopyResource from a device texture and read (or written) through Map, with
+// Staging textures are system memory, filled by CopyResource from a device texture and read (or written) through Map, with
 // rows packed at the pitch Map reports. Map of a staging texture never waits:
 // the copy that filled it already did.
 
-#include "gpu/formats.h"
 #include "gpu/resource.h"
 
 #include <vector>
@@ -37,64 +32,3 @@ public:
     virtual HRESULT Map(UINT subresource, D3D10_MAP mapType, UINT mapFlags, D3D10_MAPPED_TEXTURE3D* mapped) = 0;
     virtual void Unmap(UINT subresource) = 0;
 };
-
-// The common description of the three kinds, normalised (MipLevels 0 made
-// the full count, Height and Depth 1 where the kind has none).
-struct TextureShape {
-    D3D10_RESOURCE_DIMENSION dimension = D3D10_RESOURCE_DIMENSION_TEXTURE2D;
-    UINT width = 1, height = 1, depth = 1;
-    UINT mipLevels = 1, arraySize = 1;
-    UINT format = 0;      // as described (may be typeless)
-    UINT samples = 1, quality = 0;
-    UINT usage = 0, bindFlags = 0, cpuAccessFlags = 0, miscFlags = 0;
-
-    UINT levelWidth(UINT level) const { return width >> level ? width >> level : 1; }
-    UINT levelHeight(UINT level) const { return height >> level ? height >> level : 1; }
-    UINT levelDepth(UINT level) const { return depth >> level ? depth >> level : 1; }
-    UINT subresourceCount() const { return mipLevels * arraySize; }
-};
-
-// The OpenGL side of a texture, shared by the three kinds.
-class GLTexture : public GLDeviceChild {
-public:
-    GLTexture(GLDevice* device, const TextureShape& shape);
-    ~GLTexture() override;
-
-    // Creates the storage and uploads the initial data (one entry per
-    // subresource, level-major within each slice); false, with nothing left
-    // behind, when OpenGL refuses.
-    bool create(const D3D10_SUBRESOURCE_DATA* initialData);
-
-    const TextureShape shape;
-    const FormatInfo* storage = nullptr;  // format of the OpenGL storage
-    GLuint name = 0;                      // 0 for staging textures
-    GLenum target = 0;
-
-    // Staging memory: subresource i at stagingOffset[i], rows tightly packed.
-    std::vector<unsigned char> staging;
-    std::vector<size_t> stagingOffset;
-    UINT rowPitch(UINT level) const { return formatRowPitch(*storage, shape.levelWidth(level)); }
-    UINT depthPitch(UINT level) const { return rowPitch(level) * formatRowCount(*storage, shape.levelHeight(level)); }
-
-    // Writes one subresource (or the box of it) from memory with the given
-    // pitches; used for initial data and UpdateSubresource.
-    void upload(UINT subresource, const D3D10_BOX* box, const void* data, UINT rowPitch, UINT depthPitch);
-    // Reads one whole subresource of a device texture into staging memory
-    // at the tight pitches.
-    void download(UINT subresource, void* out) const;
-
-    HRESULT map(UINT subresource, D3D10_MAP mapType, void** data);
-    void unmap(UINT subresource);
-
-private:
-    void readLevel(UINT subresource, void* out) const;
-    int mappedSubresource = -1;
-};
-
-// Checks a description and creates the texture; the HRESULT says why it
-// could not (E_INVALIDARG for a description Direct3D would refuse).
-HRESULT createGLTexture(GLDevice* device, const TextureShape& shape, const D3D10_SUBRESOURCE_DATA* initialData,
-                        ID3D10Resource** texture);
-
-// The OpenGL texture behind a resource, or null for buffers and null.
-GLTexture* glTextureOf(ID3D10Resource* resource);

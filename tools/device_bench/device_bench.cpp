@@ -8,8 +8,8 @@
 // Usage: device_bench [frames]   (SDL_VIDEODRIVER=offscreen for no display)
 
 #include "gpu/device.h"
-#include "gpu/gl.h"
-#include "gpu/shader_code.h"
+#include "gpu/gl/gl.h"
+#include "gpu/hlsl/shader_code.h"
 #include "gpu/shader_compiler.h"
 
 #include <SDL.h>

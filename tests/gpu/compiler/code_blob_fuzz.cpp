@@ -3,7 +3,7 @@
 // refused or read within their size, and a blob that parses serialises back
 // to the same bytes.
 
-#include "gpu/shader_code.h"
+#include "gpu/hlsl/shader_code.h"
 #include "gpu/shader_reflection.h"
 
 #include <cstdint>

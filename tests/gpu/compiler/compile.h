@@ -1,7 +1,7 @@
 #pragma once
 // Compiling a source text in one call, for the tests of the shader compiler.
 
-#include "gpu/shader_code.h"
+#include "gpu/hlsl/shader_code.h"
 #include "gpu/shader_compiler.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // return either a code blob that parses and reflects, or a failure with a
 // non-empty, NUL-terminated error blob.
 
-#include "gpu/shader_code.h"
+#include "gpu/hlsl/shader_code.h"
 #include "gpu/shader_compiler.h"
 #include "gpu/shader_reflection.h"
 

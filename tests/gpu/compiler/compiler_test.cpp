@@ -5,7 +5,7 @@
 #include "tests/gpu/compiler/compile.h"
 
 #include "gpu/shader_reflection.h"
-#include "gpu/shader_translator.h"
+#include "gpu/hlsl/translator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The code blob's bytes: what the compiler writes, the device reads back.
 
-#include "gpu/shader_code.h"
+#include "gpu/hlsl/shader_code.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // a staging copy. Every test ends by checking that no OpenGL error is pending.
 
 #include "gpu/device.h"
-#include "gpu/formats.h"
-#include "gpu/gl.h"
+#include "gpu/gl/formats.h"
+#include "gpu/gl/gl.h"
 #include "gpu/shader_compiler.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "gpu/dxgi.h"
 
-#include "gpu/swap_chain.h"
+#include "gpu/gl/swap_chain.h"
 #include "host/monitor.h"
 
 #include <SDL.h>

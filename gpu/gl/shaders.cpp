@@ -1,7 +1,7 @@
-#include "gpu/shaders.h"
+#include "gpu/gl/shaders.h"
 
-#include "gpu/gl.h"
-#include "gpu/gl_device.h"
+#include "gpu/gl/gl.h"
+#include "gpu/gl/device.h"
 
 #include <cstdio>
 #include <vector>

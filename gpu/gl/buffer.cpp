@@ -1,7 +1,7 @@
-#include "gpu/buffer.h"
+#include "gpu/gl/buffer.h"
 
-#include "gpu/gl.h"
-#include "gpu/gl_device.h"
+#include "gpu/gl/gl.h"
+#include "gpu/gl/device.h"
 
 #include <cstring>
 #include <new>

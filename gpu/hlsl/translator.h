@@ -9,7 +9,7 @@
 // as a whole, such as two semantics that need the same interpolator). It
 // catches every exception of the SPIR-V library; nothing escapes.
 
-#include "gpu/shader_code.h"
+#include "gpu/hlsl/shader_code.h"
 
 #include <string>
 #include <vector>

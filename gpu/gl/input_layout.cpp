@@ -1,9 +1,9 @@
-#include "gpu/input_layout.h"
+#include "gpu/gl/input_layout.h"
 
-#include "gpu/gl.h"
-#include "gpu/formats.h"
-#include "gpu/gl_device.h"
-#include "gpu/shader_code.h"
+#include "gpu/gl/gl.h"
+#include "gpu/gl/formats.h"
+#include "gpu/gl/device.h"
+#include "gpu/hlsl/shader_code.h"
 
 #include <cctype>
 

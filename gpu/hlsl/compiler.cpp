@@ -12,8 +12,8 @@
 
 #include "gpu/shader_compiler.h"
 
-#include "gpu/shader_code.h"
-#include "gpu/shader_translator.h"
+#include "gpu/hlsl/shader_code.h"
+#include "gpu/hlsl/translator.h"
 
 #define ENABLE_HLSL
 #include <glslang/Public/ResourceLimits.h>

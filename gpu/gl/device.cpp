@@ -1,4 +1,4 @@
-#include "gpu/gl_device.h"
+#include "gpu/gl/device.h"
 
 #include "gpu/device_wrapper.h"
 

@@ -6,7 +6,7 @@
 // padded. The reader checks every count against the bytes that remain before
 // it allocates, so a corrupt count fails instead of asking for gigabytes.
 
-#include "gpu/shader_code.h"
+#include "gpu/hlsl/shader_code.h"
 
 #include <cstring>
 

@@ -13,7 +13,7 @@
 // semantic of every stage input and output in its HlslSemanticGOOGLE
 // decoration.
 
-#include "gpu/shader_translator.h"
+#include "gpu/hlsl/translator.h"
 
 #include "gpu/shader_reflection.h"
 

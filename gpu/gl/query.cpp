@@ -1,7 +1,7 @@
-#include "gpu/query.h"
+#include "gpu/gl/query.h"
 
-#include "gpu/gl.h"
-#include "gpu/gl_device.h"
+#include "gpu/gl/gl.h"
+#include "gpu/gl/device.h"
 
 GLEventQuery::GLEventQuery(GLDevice* device, const D3D10_QUERY_DESC& description)
     : GLDeviceChild(device), desc(description) {}

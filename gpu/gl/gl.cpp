@@ -1,4 +1,4 @@
-#include "gpu/gl.h"
+#include "gpu/gl/gl.h"
 
 #include <cstdio>
 

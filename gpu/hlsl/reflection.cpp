@@ -2,7 +2,7 @@
 
 #include "gpu/shader_reflection.h"
 
-#include "gpu/shader_code.h"
+#include "gpu/hlsl/shader_code.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
-#include "gpu/formats.h"
+#include "gpu/gl/formats.h"
 
-#include "gpu/gl.h"
+#include "gpu/gl/gl.h"
 namespace {
 
 const FormatInfo formatTable[] = {

@@ -10,7 +10,7 @@
 // lookupFormat returns null for a format the layer does not provide.
 
 #include "gpu/d3d10_types.h"
-#include "gpu/gl_names.h"
+#include "gpu/gl/gl_names.h"
 
 enum FormatKind : uint8_t {
     FORMAT_KIND_FLOAT,   // unorm, snorm, float: read as float

@@ -14,7 +14,15 @@
 // caches (see the forget* calls their destructors make).
 
 #include "gpu/device.h"
-#include "gpu/gl.h"
+#include "gpu/device_wrapper.h"
+#include "gpu/gl/buffer.h"
+#include "gpu/gl/gl.h"
+#include "gpu/gl/input_layout.h"
+#include "gpu/gl/query.h"
+#include "gpu/gl/shaders.h"
+#include "gpu/gl/states.h"
+#include "gpu/gl/texture.h"
+#include "gpu/gl/views.h"
 
 #include <SDL.h>
 
@@ -278,3 +286,7 @@ private:
     std::map<std::array<const void*, 9>, std::pair<GLuint, bool>> framebuffers;
     std::map<std::pair<GLenum, UINT>, bool> sampleCounts;
 };
+
+// The OpenGL device behind a device or a chain of wrappers; null for
+// anything else.
+GLDevice* glDeviceOf(IUnknown* device);

@@ -1,8 +1,8 @@
-#include "gpu/views.h"
+#include "gpu/gl/views.h"
 
-#include "gpu/gl.h"
-#include "gpu/gl_device.h"
-#include "gpu/texture.h"
+#include "gpu/gl/gl.h"
+#include "gpu/gl/device.h"
+#include "gpu/gl/texture.h"
 
 namespace {
 

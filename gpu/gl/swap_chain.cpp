@@ -1,7 +1,7 @@
-#include "gpu/swap_chain.h"
+#include "gpu/gl/swap_chain.h"
 
 #include "gpu/device_wrapper.h"
-#include "gpu/gl_device.h"
+#include "gpu/gl/device.h"
 #include "host/sdl_window.h"
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
-#include "gpu/texture.h"
+#include "gpu/gl/texture.h"
 
-#include "gpu/gl.h"
-#include "gpu/gl_device.h"
+#include "gpu/gl/gl.h"
+#include "gpu/gl/device.h"
 
 #include <cstring>
 #include <new>

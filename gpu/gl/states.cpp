@@ -1,7 +1,7 @@
-#include "gpu/states.h"
+#include "gpu/gl/states.h"
 
-#include "gpu/gl.h"
-#include "gpu/gl_device.h"
+#include "gpu/gl/gl.h"
+#include "gpu/gl/device.h"
 
 namespace {
 
