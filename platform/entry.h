@@ -1,0 +1,30 @@
+#pragma once
+// The entry of a program built on the framework.
+//
+// Each program defines createApp, returning its application object (a class
+// derived from D3D10App), and links the library platform_main, whose main()
+// is
+//     return runProgram(createApp());
+// runProgram owns the object from then on: it makes it the window
+// procedure's `app`, changes to the executable's folder (data paths are
+// relative to it), registers the window class "Tavik", reads the joystick,
+// runs the application (BaseApp::run) and deletes the object, which writes
+// the changed settings back.
+//
+// Exit status: 0 after a normal quit; 1 when the object could not be made
+// (after the message "Couldn't create the application"), when the window
+// class cannot be registered, or when a start-up or loading step failed (each
+// shows its own message first).
+
+class BaseApp;
+
+// Defined by each program: `new App`, or null when it cannot be made.
+BaseApp* createApp();
+
+// The application object of the run; null outside runProgram.
+extern BaseApp* app;
+
+int runProgram(BaseApp* application);
+
+// The window class of every window of the framework.
+extern const char* const WINDOW_CLASS_NAME;
