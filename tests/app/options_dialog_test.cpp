@@ -1,0 +1,242 @@
+// The options dialog and its key and joystick dialogs, driven through the
+// application's input handlers as the window layer drives them, in a
+// 1024 x 768 client area.
+
+#include "tests/app/test_app.h"
+
+#include "gui/axis_waiter_button.h"
+#include "gui/check_box.h"
+#include "gui/dialog.h"
+#include "gui/drop_down_list.h"
+#include "gui/push_button.h"
+#include "gui/slider.h"
+#include "tests/app/isolated_home.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class OptionsDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.config.setInt("WindowedWidth", 1024);
+        app.config.setInt("WindowedHeight", 768);
+    }
+
+    void click(int x, int y) {
+        app.onMouseButton(x, y, MOUSE_LEFT, true);
+        app.onMouseButton(x, y, MOUSE_LEFT, false);
+    }
+    void clickCentre(Widget* widget) { click(int(widget->x + widget->width / 2), int(widget->y + widget->height / 2)); }
+    void press(unsigned key) {
+        app.onKey(key, true);
+        app.onKey(key, false);
+    }
+    void frame() { app.drawGUI(); }
+    bool inWidgets(Widget* widget) {
+        for (ListNode<Widget*>* node = app.widgets.first; node != nullptr; node = node->next)
+            if (node->value == widget) return true;
+        return false;
+    }
+    int configValue(const char* name) { return app.config.getInt(name, -12345); }
+
+    IsolatedHome home;
+    TestApp app;
+};
+
+TEST_F(OptionsDialog, LayoutInA1024By768ClientArea) {
+    app.loadSettings();
+    app.buildOptionsDialog();
+    Dialog* dialog = app.optionsDialog;
+    EXPECT_FALSE(dialog->visible) << "hidden at start-up";
+    EXPECT_EQ(dialog->x, 297);
+    EXPECT_EQ(dialog->y, 209);
+    EXPECT_EQ(dialog->width, 430);
+    EXPECT_EQ(dialog->height, 350);
+    EXPECT_FALSE(dialog->modal);
+    EXPECT_TRUE(dialog->hideOnClose);
+    EXPECT_EQ(app.widgets.first->value, dialog);
+
+    PushButton* apply = app.applyButton;
+    EXPECT_EQ(apply->x, 573);
+    EXPECT_EQ(apply->y, 497);
+    EXPECT_EQ(apply->x + apply->width, 673);
+    EXPECT_EQ(apply->y + apply->height, 533);
+    EXPECT_STREQ(apply->text, "Apply");
+
+    EXPECT_FALSE(app.resolutionList->enabled) << "windowed: the resolution list is off";
+    ASSERT_EQ(app.antiAliasList->items.count, 5u);
+    const char* items[] = {"None", "2x", "4x", "6x", "8x"};
+    for (unsigned i = 0; i < 5; i++) EXPECT_STREQ(app.antiAliasList->items[i], items[i]);
+    EXPECT_EQ(app.sensitivitySlider->value, 0.003f);
+    EXPECT_EQ(app.sensitivitySlider->minValue, 0.0005f);
+    EXPECT_EQ(app.sensitivitySlider->maxValue, 0.01f);
+}
+
+TEST_F(OptionsDialog, MouseSettingsTakeEffectAtOnceAndAreSavedWithoutApply) {
+    app.loadSettings();
+    app.buildOptionsDialog();
+    app.toggleOptions();
+
+    clickCentre(app.invertMouseBox);
+    EXPECT_TRUE(app.invertMouse);
+    clickCentre(app.fullscreenBox);
+    EXPECT_TRUE(app.resolutionList->enabled) << "ticking fullscreen enables the list";
+    EXPECT_FALSE(app.fullscreen) << "but the mode changes only through Apply";
+
+    Slider* slider = app.sensitivitySlider;
+    int y = int(slider->y + slider->height / 2);
+    app.onMouseButton(int(slider->x + slider->width / 2), y, MOUSE_LEFT, true);
+    float middle = app.mouseSensibility;
+    app.onMouseMove(int(slider->x + slider->width), y, 0, 0);
+    EXPECT_GT(app.mouseSensibility, middle) << "changed during the drag";
+    EXPECT_EQ(app.mouseSensibility, 0.01f);
+    app.onMouseButton(int(slider->x + slider->width), y, MOUSE_LEFT, false);
+
+    app.saveSettings();
+    EXPECT_EQ(app.config.getFloat("MouseSensibility", 0), 0.01f);
+    EXPECT_TRUE(app.config.getBool("InvertMouse", false));
+}
+
+TEST_F(OptionsDialog, ApplyRestartsTheDeviceWithTheChosenDisplaySettings) {
+    ScriptedShell shell(app);
+    std::vector<std::string> afterApply;
+    shell.script = {
+        [&] {
+            press(112);  // F1 shows the dialog
+            ASSERT_TRUE(app.optionsDialog->visible);
+            clickCentre(app.fullscreenBox);
+            app.resolutionList->selectItem(3);  // "1280x1024"
+            app.antiAliasList->selectItem(2);   // "4x"
+            app.takeCalls();
+            click(573, 497);  // the top-left corner of "Apply"
+            afterApply = app.takeCalls();
+        },
+        [&] {
+            EXPECT_EQ(configValue("Fullscreen"), 1);
+            EXPECT_EQ(configValue("FullscreenWidth"), 1280);
+            EXPECT_EQ(configValue("FullscreenHeight"), 1024);
+            EXPECT_EQ(configValue("AntiAliasSamples"), 4);
+            EXPECT_EQ(configValue("WindowedWidth"), 1024) << "saved before the new values were written";
+            EXPECT_TRUE(app.fullscreen) << "the new device life read the store";
+            EXPECT_EQ(app.width, 1280);
+            EXPECT_EQ(app.height, 1024);
+            EXPECT_EQ(app.antiAliasSamples, 4);
+            EXPECT_TRUE(app.optionsDialog->visible) << "still shown after the restart";
+            EXPECT_EQ(app.resolutionList->selectedItem, 3);
+        },
+        [&] {
+            // "None" writes 0.
+            app.antiAliasList->selectItem(0);
+            click(600, 515);
+        },
+        [&] { EXPECT_EQ(configValue("AntiAliasSamples"), 0); },
+    };
+    EXPECT_EQ(app.run(shell), 0);
+    EXPECT_EQ(afterApply, (std::vector<std::string>{"onClose", "unload", "exitDevice"}));
+    EXPECT_EQ(app.deviceLives, 3);
+}
+
+TEST_F(OptionsDialog, ApplyWithoutASelectedResolutionWritesOnlyTheModeAndSamples) {
+    app.modes.clear();  // no display mode of at least 640 x 480
+    ScriptedShell shell(app);
+    shell.script = {[&] {
+        app.toggleOptions();
+        app.resolutionList->selectedItem = 2;  // left over from an earlier list
+        click(620, 515);
+    }};
+    EXPECT_EQ(app.run(shell), 0);
+    EXPECT_EQ(configValue("Fullscreen"), 0);
+    EXPECT_EQ(configValue("AntiAliasSamples"), 0);
+    EXPECT_EQ(configValue("FullscreenWidth"), 640) << "only the save of the old value";
+}
+
+TEST_F(OptionsDialog, TheKeyDialogRebindsAndIsForgottenOnceDeleted) {
+    app.loadSettings();
+    app.buildOptionsDialog();
+    app.renderer = new AppRenderer();
+    app.toggleOptions();
+
+    click(600, 280);  // "Configure keys"
+    Dialog* keys = app.keysDialog;
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(app.widgets.first->value, keys) << "in front of the options dialog";
+    EXPECT_TRUE(keys->modal);
+    EXPECT_FALSE(keys->hideOnClose);
+    EXPECT_EQ(keys->x, 272);
+    EXPECT_EQ(keys->y, 179);
+    EXPECT_EQ(keys->color.x, 0.2f);
+    EXPECT_EQ(keys->color.w, 0.8f);
+
+    // "Left" lies at (210, 60) in the dialog's client area.
+    click(int(keys->x + 16 + 210 + 50), int(keys->y + 48 + 60 + 20));
+    press('A');
+    EXPECT_EQ(app.keyLeft, 65);
+
+    // Modal: after its first handled press it keeps every mouse event, so a
+    // click on empty space does not start mouse look.
+    EXPECT_TRUE(app.onMouseButton(10, 10, MOUSE_LEFT, true));
+    app.onMouseButton(10, 10, MOUSE_LEFT, false);
+    EXPECT_FALSE(app.mouseCaptured);
+
+    press(27);  // closes it: no button waits any more
+    EXPECT_EQ(app.keysDialog, keys) << "deleted only by the next frame";
+    frame();
+    EXPECT_EQ(app.keysDialog, nullptr);
+    EXPECT_EQ(app.widgets.first->value, app.optionsDialog);
+
+    press(112);  // the options key must not touch the deleted dialog
+    EXPECT_FALSE(app.optionsDialog->visible);
+
+    // The camera uses the new binding once the dialogs are hidden.
+    app.frameTime = 1;
+    app.speed = 1;
+    app.keys[65] = true;
+    app.updateControls();
+    EXPECT_EQ(app.camPos.x, -1);
+
+    delete app.renderer;
+    app.renderer = nullptr;
+}
+
+TEST_F(OptionsDialog, JoystickDialogsOpenedTwiceAreBothKeptTheNewerInFront) {
+    app.loadSettings();
+    app.buildOptionsDialog();
+    app.renderer = new AppRenderer();
+    app.toggleOptions();
+
+    click(600, 315);  // "Configure joystick"
+    Dialog* first = app.joystickDialog;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->x, 377);
+    EXPECT_EQ(first->y, 224);
+    EXPECT_TRUE(first->modal);
+    // The part of the button right of the first joystick dialog.
+    ASSERT_GT(690, first->x + first->width);
+    click(690, 315);
+    Dialog* second = app.joystickDialog;
+    ASSERT_NE(second, first);
+    EXPECT_EQ(app.widgets.first->value, second);
+    EXPECT_TRUE(inWidgets(first)) << "the older one stays open (behind the clicked options dialog)";
+
+    // "Left/Right" at (10, 10) in the newer dialog; then the stick's axis 5.
+    click(int(second->x + 16 + 10 + 110), int(second->y + 48 + 10 + 17));
+    app.onJoystickAxis(5, -0.9f);
+    EXPECT_EQ(app.strafeXAxis, 5);
+
+    // Closing the newer one forgets the reference; the older one stays.
+    press(27);
+    frame();
+    EXPECT_EQ(app.joystickDialog, nullptr);
+    EXPECT_FALSE(inWidgets(second));
+    EXPECT_TRUE(inWidgets(first));
+    EXPECT_FALSE(first->dead);
+
+    delete app.renderer;
+    app.renderer = nullptr;
+}
+
+}  // namespace

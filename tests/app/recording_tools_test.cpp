@@ -1,0 +1,173 @@
+// The measuring and recording tools: screenshots on the desktop, the
+// benchmark log, the frame-rate counter and the window title.
+
+#include "tests/app/test_app.h"
+
+#include "host/window.h"
+#include "image/image.h"
+#include "tests/app/isolated_home.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class RecordingTools : public ::testing::Test {
+protected:
+    std::string screenshot(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/Screenshot%02d.dds", n);
+        return home.desktop + name;
+    }
+    bool exists(const std::string& path) const { return IsolatedHome::exists(path); }
+    void writeFile(const std::string& path, const std::string& content) { IsolatedHome::writeFile(path, content); }
+    std::string readFile(const std::string& path) const { return IsolatedHome::readFile(path); }
+    void giveBackBuffer(TestApp& app) {
+        // 2 x 2: red, green / blue, white
+        app.capturePixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+        app.captureWidth = 2;
+        app.captureHeight = 2;
+    }
+
+    IsolatedHome home;  // the desktop is ~/Desktop, the benchmark file goes in the working directory
+};
+
+TEST_F(RecordingTools, ScreenshotsTakeTheFirstFreeNumber) {
+    TestApp app;
+    giveBackBuffer(app);
+    for (int n = 0; n < 5; n++) writeFile(screenshot(n), "taken");
+
+    ASSERT_TRUE(app.saveScreenshot());
+    ASSERT_TRUE(exists(screenshot(5)));
+    Image image;
+    ASSERT_TRUE(image.loadImage(screenshot(5).c_str(), 0));
+    EXPECT_EQ(image.format, FORMAT_RGB8);
+    ASSERT_EQ(image.width, 2);
+    ASSERT_EQ(image.height, 2);
+    EXPECT_EQ(std::vector<unsigned char>(image.pixels, image.pixels + 12), app.capturePixels);
+
+    ASSERT_EQ(std::remove(screenshot(2).c_str()), 0);
+    ASSERT_TRUE(app.onKey(app.keyScreenshot, true));
+    EXPECT_TRUE(exists(screenshot(2))) << "a gap is filled first";
+    EXPECT_EQ(readFile(screenshot(3)), "taken") << "existing files are never written";
+    EXPECT_FALSE(exists(screenshot(6)));
+}
+
+TEST_F(RecordingTools, ScreenshotFailures) {
+    TestApp app;
+    EXPECT_FALSE(app.saveScreenshot()) << "the capture failed";
+    EXPECT_FALSE(exists(screenshot(0))) << "and no file is left";
+
+    giveBackBuffer(app);
+    for (int n = 0; n < 100; n++) writeFile(screenshot(n), "taken");
+    EXPECT_FALSE(app.saveScreenshot()) << "all hundred names taken";
+    EXPECT_EQ(readFile(screenshot(99)), "taken");
+}
+
+TEST_F(RecordingTools, TheBenchmarkLogWritesOneLinePerTenthOfASecond) {
+    TestApp app;
+    app.renderer = new AppRenderer();
+    app.showFPS = false;
+    app.frameTime = 0.05f;  // twice this is exactly the interval: a line
+
+    app.onKey(app.keyBenchmark, true);
+    ASSERT_NE(app.benchmarkFile, nullptr);
+    for (int frame = 0; frame < 5; frame++) app.runFrame();
+    app.onKey(app.keyBenchmark, true);
+    EXPECT_EQ(app.benchmarkFile, nullptr);
+    EXPECT_EQ(readFile("Benchmark.xls"), "Frames/s\n20.000000\n20.000000\n")
+        << "the fifth frame's half interval is not written";
+
+    delete app.renderer;
+    app.renderer = nullptr;
+}
+
+TEST_F(RecordingTools, TwoBenchmarkPressesWithinATenthOfASecondGiveTheHeaderAlone) {
+    TestApp app;
+    app.renderer = new AppRenderer();
+    app.showFPS = false;
+    app.frameTime = 0.09f;
+    app.onKey(app.keyBenchmark, true);
+    app.runFrame();
+    app.onKey(app.keyBenchmark, true);
+    EXPECT_EQ(readFile("Benchmark.xls"), "Frames/s\n");
+    delete app.renderer;
+    app.renderer = nullptr;
+}
+
+TEST_F(RecordingTools, TheBenchmarkFileIsClosedByTheDestructor) {
+    {
+        TestApp app;
+        app.toggleBenchmark();
+        ASSERT_NE(app.benchmarkFile, nullptr);
+        std::fputs("1.000000\n", app.benchmarkFile);
+    }
+    EXPECT_EQ(readFile("Benchmark.xls"), "Frames/s\n1.000000\n") << "flushed and closed";
+}
+
+TEST_F(RecordingTools, TheFrameRateCounterChangesOnlyAfterMoreThanATenthOfASecond) {
+    TestApp app;
+    AppRenderer* renderer = new AppRenderer();
+    app.renderer = renderer;
+    app.defaultFont = renderer->addTestFont();
+    app.showFPS = true;
+    app.frameTime = 0.05f;
+
+    // Before frames 1 to 3 the counted time is 0, 0.05 and exactly 0.1: not
+    // more than the interval, so 0 is shown; before frame 4 it is 0.15 over
+    // 3 frames.
+    const int shown[] = {0, 0, 0, 20, 20, 20, 20};
+    for (int expected : shown) {
+        app.drawGUI();
+        EXPECT_EQ(app.fpsShown, expected);
+    }
+    std::vector<RecordedText> texts = renderer->texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back().x, 8);
+    EXPECT_EQ(texts.back().y, 8);
+    EXPECT_EQ(texts.back().charHeight, 38);
+    EXPECT_EQ(texts.back().firstGlyphWidth, 30);
+    EXPECT_EQ(texts.back().glyphs, 2u) << "\"20\"";
+
+    app.showFPS = false;
+    app.frameTime = 1;
+    app.drawGUI();
+    app.showFPS = true;
+    app.frameTime = 0.01f;
+    app.drawGUI();
+    EXPECT_EQ(app.fpsShown, 20) << "frozen while hidden";
+
+    delete app.renderer;
+    app.renderer = nullptr;
+}
+
+LRESULT quietWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(RecordingTools, TheWindowTitleShowsTheClientSize) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = quietWindowProc;
+    windowClass.lpszClassName = "RecordingToolsTest";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    HWND hwnd = CreateWindowExA(0, "RecordingToolsTest", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+
+    TestApp app;
+    app.hwnd = hwnd;
+    app.onSize(1024, 768);
+    char title[64] = {};
+    GetWindowTextA(hwnd, title, sizeof(title));
+    EXPECT_STREQ(title, "Test (1024x768)");
+    EXPECT_EQ(app.width, 1024);
+    EXPECT_EQ(app.height, 768);
+
+    DestroyWindow(hwnd);
+    UnregisterClassA("RecordingToolsTest", nullptr);
+}
+
+}  // namespace
