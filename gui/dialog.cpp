@@ -16,8 +16,9 @@ const float TAB_HIGHLIGHT_INSET = 2;
 const vec4 TAB_HIGHLIGHT_COLOR = {0.3f, 0.4f, 1, 0.65f};
 
 // Side of the corner texture, and the fall-off per texel of distance from
-// its (0, 0) corner: a single-precision constant slightly below 255 / 31, so
-// that distance 31 gives 254.
+// its (0, 0) corner: a single-precision constant slightly below 255 / 31.
+// The product is taken in double precision, where distance 31 gives 254
+// (in single precision it would round up to 255).
 const int CORNER_SIZE = 32;
 const float CORNER_FALLOFF = 8.225806f;
 
@@ -26,7 +27,7 @@ const float CORNER_FALLOFF = 8.225806f;
 // Texel (i, j) of the corner texture, all four channels: 255 at the inner
 // edge of the frame, falling with the distance from it to 0.
 unsigned char cornerTexel(int i, int j) {
-    int v = int(std::sqrt(float(i * i + j * j)) * CORNER_FALLOFF);
+    int v = int(std::sqrt(double(i * i + j * j)) * double(CORNER_FALLOFF));
     int value = 255 - v;
     return value < 0 ? 0 : (unsigned char)value;
 }
