@@ -108,7 +108,9 @@ public:
     // ones back to front, then the frame-rate counter.
     void drawGUI();
     // Ends the current device life; with quit the program ends afterwards,
-    // otherwise the frame loop starts a new device life.
+    // otherwise the frame loop starts a new device life. Outside a device
+    // life of run() (before it, or a second request in the same message
+    // pump) it does nothing.
     void closeWindow(bool quit);
 
     void captureMouse(bool on);
