@@ -1,0 +1,264 @@
+// Shader files: the sections, header and line numbers handed to addShader,
+// and the compiler's messages at the file's own lines. Texture files: what
+// reaches addTexture.
+
+#include "tests/renderer/core/core_fixture.h"
+
+#include "tests/image/fixtures.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// Keeps the arguments of the last addShader and addTexture, and compiles
+// or uploads only when asked to.
+class RecordingRenderer : public OpenRenderer {
+public:
+    using OpenRenderer::OpenRenderer;
+
+    struct ShaderCall {
+        bool made = false;
+        std::string texts[3];
+        bool present[3] = {};
+        int lines[3] = {-1, -1, -1};
+        bool hasHeader = false;
+        std::string header, extra, fileName;
+    } lastShader;
+    bool compile = false;
+
+    struct TextureCall {
+        bool made = false;
+        FORMAT format = FORMAT_NONE;
+        int mipCount = 0;
+    } lastTexture;
+
+    ShaderID addShader(const char* vs, const char* gs, const char* fs, int vsLine, int gsLine, int fsLine,
+                       const char* header, const char* extra, const char* fileName, int r0, int r1,
+                       int r2) override {
+        lastShader = ShaderCall();
+        lastShader.made = true;
+        const char* texts[3] = {vs, gs, fs};
+        const int lines[3] = {vsLine, gsLine, fsLine};
+        for (int i = 0; i < 3; i++) {
+            lastShader.present[i] = texts[i] != nullptr;
+            if (texts[i]) lastShader.texts[i] = texts[i];
+            lastShader.lines[i] = lines[i];
+        }
+        lastShader.hasHeader = header != nullptr;
+        if (header) lastShader.header = header;
+        if (extra) lastShader.extra = extra;
+        if (fileName) lastShader.fileName = fileName;
+        if (!compile) return ID_NONE;
+        return Direct3D10Renderer::addShader(vs, gs, fs, vsLine, gsLine, fsLine, header, extra, fileName, r0, r1, r2);
+    }
+
+    TextureID addTexture(Image& image, SamplerStateID samplerState, unsigned flags) override {
+        lastTexture.made = true;
+        lastTexture.format = image.format;
+        lastTexture.mipCount = image.mipCount;
+        return Direct3D10Renderer::addTexture(image, samplerState, flags);
+    }
+};
+
+class ShaderFileTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        files = new RecordingRenderer(recorder);
+    }
+    void TearDown() override {
+        delete files;
+        for (const std::string& path : written) std::remove(path.c_str());
+        RendererTest::TearDown();
+    }
+
+    std::string write(const std::string& name, const std::string& content) {
+        std::string path = ::testing::TempDir() + "renderer_core_" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        written.push_back(path);
+        return path;
+    }
+
+    RecordingRenderer* files = nullptr;
+    std::vector<std::string> written;
+};
+
+const char* const NONE = nullptr;  // a stage or header that is absent
+
+}  // namespace
+
+TEST_F(ShaderFileTest, SectionsHeaderAndLineNumbers) {
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* header;
+        const char* texts[3];  // vertex, geometry, pixel
+        int lines[3];
+    } cases[] = {
+        {"header, vertex after an empty line, fragment",
+         "float4 a;\nfloat4 b;\nfloat4 c;\n[Vertex shader]\n\nVS1\nVS2\n[Fragment shader]\nPS1\n",
+         "float4 a;\nfloat4 b;\nfloat4 c;\n", {"VS1\nVS2\n", NONE, "PS1\n"}, {5, 0, 8}},
+        {"the same with CR LF",
+         "float4 a;\r\nfloat4 b;\r\nfloat4 c;\r\n[Vertex shader]\r\n\r\nVS1\r\nVS2\r\n[Fragment shader]\r\nPS1\r\n",
+         "float4 a;\r\nfloat4 b;\r\nfloat4 c;\r\n", {"VS1\r\nVS2\r\n", NONE, "PS1\r\n"}, {5, 0, 8}},
+        {"three empty lines after the marker", "[Vertex shader]\n\n\n\nVS\n", NONE, {"VS\n", NONE, NONE}, {4, 0, 0}},
+        {"a comment on the marker's line", "H\n[Vertex shader]  // the vertex stage\nVS\n", "H\n",
+         {"  // the vertex stage\nVS\n", NONE, NONE}, {1, 0, 0}},
+        {"fragment before vertex", "H\n[Fragment shader]\nPS\n[Vertex shader]\nVS\n", "H\n", {"VS\n", NONE, "PS\n"},
+         {4, 0, 2}},
+        {"all three stages", "[Vertex shader]\nV\n[Geometry shader]\nG\n[Fragment shader]\nP", NONE,
+         {"V\n", "G\n", "P"}, {1, 3, 5}},
+        {"a first bracket that is no marker", "[numthreads]\nfloat4 x;\n[Fragment shader]\nPS\n", NONE,
+         {NONE, NONE, "PS\n"}, {0, 0, 3}},
+        {"only a fragment marker", "[Fragment shader]\nPS", NONE, {NONE, NONE, "PS"}, {0, 0, 1}},
+        {"a marker in the middle of a line", "float4 x; [Vertex shader]\nVS\n", "float4 x; ", {"VS\n", NONE, NONE},
+         {1, 0, 0}},
+        {"a marker at the very end", "H\n[Fragment shader]", "H\n", {NONE, NONE, ""}, {0, 0, 1}},
+        {"markers are case-sensitive", "[vertex shader]\nVS\n", NONE, {NONE, NONE, NONE}, {0, 0, 0}},
+        {"no marker", "float4 x;\n", "float4 x;\n", {NONE, NONE, NONE}, {0, 0, 0}},
+        {"an empty file", "", "", {NONE, NONE, NONE}, {0, 0, 0}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string path = write("sections" + std::to_string(n++) + ".shd", c.content);
+        files->lastShader = RecordingRenderer::ShaderCall();
+        files->addShaderFromFile(path.c_str(), "#define X 1\n");
+        const RecordingRenderer::ShaderCall& call = files->lastShader;
+        ASSERT_TRUE(call.made) << c.what;
+        EXPECT_EQ(call.hasHeader, c.header != nullptr) << c.what;
+        if (c.header) {
+            EXPECT_EQ(call.header, c.header) << c.what;
+        }
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(call.present[i], c.texts[i] != nullptr) << c.what << ", stage " << i;
+            if (c.texts[i]) {
+                EXPECT_EQ(call.texts[i], c.texts[i]) << c.what << ", stage " << i;
+            }
+            EXPECT_EQ(call.lines[i], c.lines[i]) << c.what << ", stage " << i;
+        }
+        EXPECT_EQ(call.extra, "#define X 1\n") << c.what;
+        EXPECT_EQ(call.fileName, path) << c.what;
+    }
+}
+
+TEST_F(ShaderFileTest, FilesWithoutAStageGiveNoneWithoutAMessage) {
+    files->compile = true;
+    for (const char* content : {"", "float4 x;\n"}) {
+        std::string path = write("nostage.shd", content);
+        ShaderID id = 0;
+        std::string messages = messagesOf([&] { id = files->addShaderFromFile(path.c_str()); });
+        EXPECT_EQ(id, ID_NONE) << content;
+        EXPECT_EQ(messages, "") << content;
+    }
+}
+
+TEST_F(ShaderFileTest, AMissingFileIsReportedByName) {
+    std::string path = ::testing::TempDir() + "renderer_core_no_such_file.shd";
+    ShaderID id = 0;
+    std::string messages = messagesOf([&] { id = files->addShaderFromFile(path.c_str()); });
+    EXPECT_EQ(id, ID_NONE);
+    EXPECT_NE(messages.find("Couldn't load \"" + path + "\""), std::string::npos) << messages;
+    EXPECT_FALSE(files->lastShader.made);
+}
+
+TEST_F(ShaderFileTest, CompileErrorsNameTheFilesOwnLine) {
+    const std::string inSection =
+        "float4 color;\n"                                     // 1
+        "float4 scale;\n"                                     // 2
+        "[Vertex shader]\n"                                   // 3
+        "\n"                                                  // 4
+        "float4 main(float4 p: Position): SV_Position {\n"    // 5
+        "    return p * color * undefinedName;\n"             // 6
+        "}\n";
+    const std::string inHeader =
+        "float4 color;\n"                                     // 1
+        "float4 scale;\n"                                     // 2
+        "float4 broken() { return undefinedName; }\n"         // 3
+        "[Vertex shader]\n"                                   // 4
+        "float4 main(float4 p: Position): SV_Position { return p * color * broken(); }\n";
+    struct Case {
+        const std::string* content;
+        const char* extra;
+        int line;
+    } cases[] = {
+        {&inSection, nullptr, 6},
+        {&inSection, "#define USE_LEAST_SQUARES\n", 6},  // the directive keeps the section's numbers
+        {&inHeader, nullptr, 3},
+        {&inHeader, "#define USE_LEAST_SQUARES\n", 4},  // the header counts after the extra text
+    };
+    files->compile = true;
+    for (const Case& c : cases) {
+        std::string path = write("broken.shd", *c.content);
+        unsigned before = files->shaders.count;
+        ShaderID id = 0;
+        std::string messages = messagesOf([&] { id = files->addShaderFromFile(path.c_str(), c.extra); });
+        EXPECT_EQ(id, ID_NONE);
+        std::string at = path + "(" + std::to_string(c.line) + ",";
+        EXPECT_NE(messages.find(at), std::string::npos) << "expected " << at << " in: " << messages;
+        EXPECT_EQ(files->shaders.count, before);
+    }
+}
+
+TEST_F(ShaderFileTest, AGoodFileCompilesIntoAShader) {
+    std::string path = write("good.shd",
+                             "float4 color;\r\n"
+                             "[Vertex shader]\r\n"
+                             "float4 main(float4 p: Position): SV_Position { return p; }\r\n"
+                             "[Fragment shader]\r\n"
+                             "float4 main(): SV_Target { return color; }\r\n");
+    files->compile = true;
+    ShaderID id = files->addShaderFromFile(path.c_str());
+    ASSERT_NE(id, ID_NONE);
+    EXPECT_NE(files->shaders[id].vertexShader, nullptr);
+    EXPECT_NE(files->shaders[id].pixelShader, nullptr);
+    EXPECT_NE(findSlot(files->shaders[id].nConstants, files->shaders[id].constants, "color"), nullptr);
+}
+
+TEST_F(ShaderFileTest, TextureFilesArriveAsTheirTopLevel) {
+    // A DDS file with three levels contributes only the first.
+    Image mipped;
+    ASSERT_NE(mipped.create(FORMAT_RGBA8, 4, 4), nullptr);
+    size_t chain = 4 * 4 * 4 + 2 * 2 * 4 + 1 * 4;
+    mipped.pixels = static_cast<unsigned char*>(std::realloc(mipped.pixels, chain));
+    for (size_t i = 0; i < chain; i++) mipped.pixels[i] = (unsigned char)i;
+    mipped.mipCount = 3;
+    std::string dds = write("mipped.dds", "");
+    ASSERT_TRUE(mipped.saveDDS(dds.c_str()));
+
+    // A Radiance picture reaches addTexture unpacked to 32-bit floats.
+    Bytes hdr = hdrHeader("-Y 1 +X 2\n");
+    hdr.raw("\x80\x40\x20\x81\x10\x20\x40\x80", 8);
+    std::string hdrPath = write("picture.hdr", "");
+    ASSERT_TRUE(writeFile(hdrPath, hdr));
+
+    // A JPEG picture keeps its format.
+    std::vector<unsigned char> photo = photoPixels(16, 8, 3);
+    std::string jpgPath = write("photo.jpg", "");
+    ASSERT_TRUE(writeFile(jpgPath, encodeJPEG(photo.data(), 16, 8, 3, 90)));
+
+    struct Case {
+        const std::string* path;
+        FORMAT format;
+    } cases[] = {{&dds, FORMAT_RGBA8}, {&hdrPath, FORMAT_RGB32F}, {&jpgPath, FORMAT_RGB8}};
+    for (const Case& c : cases) {
+        files->lastTexture = RecordingRenderer::TextureCall();
+        TextureID id = files->addTextureFromFile(c.path->c_str(), linearClamp);
+        EXPECT_NE(id, ID_NONE) << *c.path;
+        ASSERT_TRUE(files->lastTexture.made) << *c.path;
+        EXPECT_EQ(files->lastTexture.format, c.format) << *c.path;
+        EXPECT_EQ(files->lastTexture.mipCount, 1) << *c.path;
+    }
+}
+
+TEST_F(ShaderFileTest, AnImageThatCannotBeLoadedIsReportedByName) {
+    std::string missing = ::testing::TempDir() + "renderer_core_missing.dds";
+    std::string garbage = write("garbage.dds", "not a picture at all");
+    for (const std::string& path : {missing, garbage}) {
+        TextureID id = 0;
+        std::string messages = messagesOf([&] { id = files->addTextureFromFile(path.c_str(), linearClamp); });
+        EXPECT_EQ(id, ID_NONE);
+        EXPECT_NE(messages.find("Couldn't open \"" + path + "\""), std::string::npos) << messages;
+        EXPECT_FALSE(files->lastTexture.made);
+    }
+}

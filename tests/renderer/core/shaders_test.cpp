@@ -1,0 +1,147 @@
+// Shader compilation and reflection: the merged, name-sorted tables of a
+// shader record, and the failures of addShader.
+
+#include "tests/renderer/core/core_fixture.h"
+
+#include <cstring>
+
+TEST_F(RendererTest, AConstantOfTwoStagesHasOneEntryWithBothStagesFields) {
+    ShaderID s = shader(positionVS, colorTexturePS);
+    const ShaderRecord& record = renderer->shaders[s];
+    ASSERT_EQ(record.nConstants, 1u);
+    const ConstantRecord& color = record.constants[0];
+    EXPECT_STREQ(color.name, "color");
+    EXPECT_EQ(color.vsBuffer, 0);
+    EXPECT_EQ(color.psBuffer, 0);
+    EXPECT_EQ(color.gsBuffer, -1);
+    EXPECT_EQ(color.gsData, nullptr);
+    EXPECT_EQ(color.vsData, record.vsConstantMem[0]);
+    EXPECT_EQ(color.psData, record.psConstantMem[0]);
+    EXPECT_EQ(record.nVSConstantBuffers, 1u);
+    EXPECT_EQ(record.nGSConstantBuffers, 0u);
+    EXPECT_EQ(record.nPSConstantBuffers, 1u);
+
+    ASSERT_EQ(record.nTextures, 1u);
+    EXPECT_STREQ(record.textures[0].name, "Base");
+    EXPECT_EQ(record.textures[0].vsSlot, -1);
+    EXPECT_EQ(record.textures[0].gsSlot, -1);
+    EXPECT_EQ(record.textures[0].psSlot, 0);
+    ASSERT_EQ(record.nSamplers, 1u);
+    EXPECT_STREQ(record.samplers[0].name, "base");
+    EXPECT_EQ(record.samplers[0].psSlot, 0);
+}
+
+TEST_F(RendererTest, TablesAreSortedByNameAndFindSlotFindsEveryEntry) {
+    // Declared out of order, across two buffers, with names differing only in case.
+    ShaderID s = shader(
+        "cbuffer Camera: register(b1) { float4 zeta; float4 Scale; };\n"
+        "float4 scale; float4 alpha; float4 mid;\n"
+        "float4 main(float4 p: Position): SV_Position { return p * scale * alpha * mid * zeta * Scale; }\n",
+        "Texture2D Tex: register(t1); Texture2D Albedo: register(t4); SamplerState filter: register(s2);\n"
+        "float4 main(float4 p: SV_Position): SV_Target { return Tex.Sample(filter, p.xy) + Albedo.Sample(filter, p.xy); }\n");
+    const ShaderRecord& record = renderer->shaders[s];
+    const char* constants[] = {"Scale", "alpha", "mid", "scale", "zeta"};  // strcmp order
+    ASSERT_EQ(record.nConstants, 5u);
+    for (unsigned i = 0; i < 5; i++) {
+        EXPECT_STREQ(record.constants[i].name, constants[i]);
+        const ConstantRecord* found = findSlot(record.nConstants, record.constants, constants[i]);
+        ASSERT_NE(found, nullptr) << constants[i];
+        EXPECT_EQ(found, &record.constants[i]);
+    }
+    // The variables of the second buffer point into that buffer's copy.
+    const ConstantRecord* zeta = findSlot(record.nConstants, record.constants, "zeta");
+    EXPECT_EQ(record.vsConstantMem[zeta->vsBuffer], zeta->vsData);
+    const ConstantRecord* upper = findSlot(record.nConstants, record.constants, "Scale");
+    EXPECT_EQ(upper->vsBuffer, zeta->vsBuffer);
+    EXPECT_EQ(upper->vsData, zeta->vsData + 16);
+    EXPECT_NE(upper->vsBuffer, findSlot(record.nConstants, record.constants, "scale")->vsBuffer);
+
+    ASSERT_EQ(record.nTextures, 2u);
+    EXPECT_STREQ(record.textures[0].name, "Albedo");
+    EXPECT_EQ(record.textures[0].psSlot, 4);
+    EXPECT_STREQ(record.textures[1].name, "Tex");
+    EXPECT_EQ(record.textures[1].psSlot, 1);
+    ASSERT_EQ(record.nSamplers, 1u);
+    EXPECT_EQ(record.samplers[0].psSlot, 2);
+
+    for (const char* missing : {"", "SCALE", "beta", "zzz", "A"})
+        EXPECT_EQ(findSlot(record.nConstants, record.constants, missing), nullptr) << missing;
+}
+
+TEST_F(RendererTest, AShaderWithoutConstantsOrResourcesHasEmptyTables) {
+    ShaderID s = shader("float4 main(float4 p: Position): SV_Position { return p; }\n",
+                        "float4 main(): SV_Target { return float4(1, 0, 0, 1); }\n");
+    const ShaderRecord& record = renderer->shaders[s];
+    EXPECT_EQ(record.nConstants, 0u);
+    EXPECT_EQ(record.nTextures, 0u);
+    EXPECT_EQ(record.nSamplers, 0u);
+    EXPECT_EQ(findSlot(record.nConstants, record.constants, "color"), nullptr);
+    EXPECT_EQ(findSlot(record.nTextures, record.textures, "Base"), nullptr);
+}
+
+TEST_F(RendererTest, APixelOnlyShaderHasNoVertexStageNorSignature) {
+    ShaderID s = shader(nullptr, "float4 color; float4 main(): SV_Target { return color; }\n");
+    const ShaderRecord& record = renderer->shaders[s];
+    EXPECT_EQ(record.vertexShader, nullptr);
+    EXPECT_EQ(record.geometryShader, nullptr);
+    EXPECT_NE(record.pixelShader, nullptr);
+    EXPECT_EQ(record.inputSignature, nullptr);
+    EXPECT_EQ(record.nVSConstantBuffers, 0u);
+    ASSERT_EQ(record.nConstants, 1u);
+    EXPECT_EQ(record.constants[0].vsData, nullptr);
+    EXPECT_EQ(record.constants[0].vsBuffer, -1);
+}
+
+TEST_F(RendererTest, AGeometryStageMergesIntoTheVertexStagesEntries) {
+    const char* header =
+        "struct V { float4 position: SV_Position; };\n"
+        "float4 offset;\n";
+    ShaderID s = shader("V main(float4 p: Position) { V v; v.position = p + offset; return v; }\n",
+                        "float4 main(V v): SV_Target { return v.position; }\n", header,
+                        "float4 grow;\n"
+                        "[maxvertexcount(3)] void main(triangle V input[3], inout TriangleStream<V> output) {\n"
+                        "    for (int i = 0; i < 3; i++) { V v = input[i]; v.position += offset * grow; output.Append(v); }\n"
+                        "}\n");
+    const ShaderRecord& record = renderer->shaders[s];
+    EXPECT_NE(record.geometryShader, nullptr);
+    ASSERT_EQ(record.nConstants, 2u);
+    const ConstantRecord* offset = findSlot(record.nConstants, record.constants, "offset");
+    const ConstantRecord* grow = findSlot(record.nConstants, record.constants, "grow");
+    ASSERT_NE(offset, nullptr);
+    ASSERT_NE(grow, nullptr);
+    EXPECT_NE(offset->vsData, nullptr);
+    EXPECT_NE(offset->gsData, nullptr);
+    EXPECT_EQ(offset->psData, nullptr);
+    EXPECT_EQ(grow->vsData, nullptr);
+    EXPECT_NE(grow->gsData, nullptr);
+}
+
+TEST_F(RendererTest, AShaderThatDoesNotCompileShowsTheCompilersTextAndAddsNothing) {
+    struct Case {
+        const char *vs, *gs, *ps;
+        const char* expected;  // in the message
+    } cases[] = {
+        {"float4 main(float4 p: Position): SV_Position { return undefinedThing; }", nullptr, nullptr, "test.shd"},
+        {positionVS, "[maxvertexcount(3)] void main() { nope }", colorTexturePS, "test.shd"},
+        {positionVS, nullptr, "float4 main(): SV_Target { return missing; }", "missing"},
+    };
+    for (const Case& c : cases) {
+        unsigned before = renderer->shaders.count;
+        ShaderID id = 0;
+        std::string messages =
+            messagesOf([&] { id = renderer->addShader(c.vs, c.gs, c.ps, 0, 0, 0, nullptr, nullptr, "test.shd"); });
+        EXPECT_EQ(id, ID_NONE);
+        EXPECT_NE(messages.find(c.expected), std::string::npos) << messages;
+        EXPECT_EQ(renderer->shaders.count, before);
+    }
+    // The next shader takes the place the failed ones did not.
+    unsigned before = renderer->shaders.count;
+    EXPECT_EQ(shader(positionVS, colorTexturePS), ShaderID(before));
+}
+
+TEST_F(RendererTest, AShaderWithNoStageIsRefusedWithoutAMessage) {
+    ShaderID id = 0;
+    std::string messages = messagesOf([&] { id = renderer->addShader(nullptr, nullptr, nullptr, 0, 0, 0, "float4 x;", nullptr, nullptr); });
+    EXPECT_EQ(id, ID_NONE);
+    EXPECT_EQ(messages, "");
+}
