@@ -407,3 +407,66 @@ TEST_F(DrawingTest, BlockTargetRawCopiedIntoABC1TextureSamplesAsItsBlocks) {
     }
     EXPECT_EQ(wrong, 0);
 }
+
+TEST_F(DrawingTest, ResizingAnArrayTargetRemakesItsSliceViews) {
+    const TextureID target = renderer->addRenderTarget(8, 8, 1, 2, FORMAT_RGBA8, 1, ID_NONE, RENDER_SLICES);
+    ASSERT_NE(target, ID_NONE);
+    ASSERT_TRUE(renderer->resizeRenderTarget(target, 4, 4, 1, 3));
+    EXPECT_EQ(desc2D(renderer->getResource(target)).ArraySize, 3u);
+    for (int slice = 0; slice < 3; ++slice) {
+        renderer->bindRenderTargets(&target, 1, ID_NONE, -1, &slice);
+        clearTo(slice == 0, slice == 1, slice == 2);
+    }
+    const uint32_t expected[3] = {rgba(255, 0, 0), rgba(0, 255, 0), rgba(0, 0, 255)};
+    for (int slice = 0; slice < 3; ++slice) {
+        const Pixels p = readBack(renderer->getResource(target), unsigned(slice));
+        EXPECT_EQ(p.width, 4);
+        EXPECT_EQ(p.at(3, 3), expected[slice]) << "slice " << slice;
+    }
+}
+
+TEST_F(DrawingTest, DestroyingTheRendererReleasesEverythingItMade) {
+    // Every object the device makes holds a reference to the device, so
+    // once the renderer is gone the device is held as before it was made.
+    auto deviceReferences = [&] {
+        glDevice->AddRef();
+        return glDevice->Release();
+    };
+    delete renderer;
+    renderer = nullptr;
+    const UINT before = deviceReferences();
+
+    renderer = new InspectableRenderer(recording);
+    renderer->setFrameBuffer(backBufferRTV, nullptr);
+    pointClamp = renderer->addSamplerState(FILTER_NEAREST, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
+    blendSrcAlpha = renderer->addBlendState(BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA, BLENDMODE_ADD, COLOR_MASK_ALL);
+    noDepthTest = renderer->addDepthState(false, false, COMPARE_LEQUAL, false, 0xFF, COMPARE_ALWAYS, STENCIL_KEEP,
+                                          STENCIL_KEEP, STENCIL_KEEP);
+    ASSERT_EQ(renderer->addRasterizerState(CULL_NONE, FILL_SOLID, true, false), 0);
+    Image image;
+    fillQuadrants(image, 4);
+    const TextureID texture = renderer->addTexture(image, pointClamp, 0);
+    const TextureID slices = renderer->addRenderTarget(8, 8, 1, 2, FORMAT_RGBA8, 1, ID_NONE, RENDER_SLICES);
+    const TextureID depth =
+        renderer->addDepthTarget(8, 8, 2, FORMAT_D24S8, 1, ID_NONE, SAMPLE_DEPTH | SAMPLE_SLICES | RENDER_SLICES);
+    ASSERT_TRUE(texture != ID_NONE && slices != ID_NONE && depth != ID_NONE);
+    D3D10_TEXTURE2D_DESC d = {4, 4, 1, 1, DXGI_FORMAT_BC1_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
+                              D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    ID3D10Texture2D* handedIn = nullptr;
+    ASSERT_EQ(glDevice->CreateTexture2D(&d, nullptr, &handedIn), S_OK);
+    renderer->addTextureResource(handedIn);
+    const VertexBufferID buffer = renderer->addVertexBuffer(64, BUFFER_DEFAULT, nullptr);
+    const uint16_t indices[3] = {0, 1, 2};
+    const IndexBufferID indexBuffer = renderer->addIndexBuffer(3, 2, BUFFER_STATIC, indices);
+    ASSERT_TRUE(buffer != ID_NONE && indexBuffer != ID_NONE);
+
+    beginBackBufferFrame();
+    drawRect(0, 0, 8, 8, nullptr);
+    drawTexturedRect(8, 0, 16, 8, texture, pointClamp, blendSrcAlpha);
+    renderer->finish();
+    EXPECT_GT(deviceReferences(), before);
+
+    delete renderer;
+    renderer = nullptr;
+    EXPECT_EQ(deviceReferences(), before);
+}
