@@ -4,14 +4,47 @@
 // stores them, from the pixel-data offset of the file header (or right after
 // the palette when the offset points before it). The last row's padding may
 // be missing.
+//
+// 32-bit files are blue, green, red, alpha in each little-endian word, unless
+// they are BI_BITFIELDS (or BI_ALPHABITFIELDS) files, whose red, green, blue
+// and alpha masks say where each channel lies: in the information header from
+// its 52nd (alpha: 56th) byte on, or in the 12 (16) bytes that follow a
+// 40-byte one. A channel without a mask is 0, alpha without one 255 (opaque).
 #include "image/image_io.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
+
 constexpr int headerSize = 54;
-}
+constexpr uint32_t BI_BITFIELDS = 3;
+constexpr uint32_t BI_ALPHABITFIELDS = 6;
+
+// One channel of a 32-bit pixel: its bits (v & mask) >> shift scaled to 0-255.
+struct ChannelMask {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t maximum = 0;  // mask >> shift
+    unsigned char absent = 0;
+
+    ChannelMask() = default;
+    ChannelMask(uint32_t bits, unsigned char valueWhenAbsent) : mask(bits), absent(valueWhenAbsent) {
+        if (!mask) return;
+        shift = __builtin_ctz(mask);
+        maximum = mask >> shift;
+    }
+
+    unsigned char read(uint32_t pixel) const {
+        if (!mask) return absent;
+        uint32_t value = (pixel & mask) >> shift;
+        if (maximum == 255) return (unsigned char)value;
+        // Rounded to the nearest of 0-255; 64-bit, as a mask may be 32 bits wide.
+        return (unsigned char)((uint64_t(value) * 255 + maximum / 2) / maximum);
+    }
+};
+
+} // namespace
 
 bool readBMP(Image &image, const char *fileName) {
     InputFile file(fileName);
@@ -40,11 +73,33 @@ bool readBMP(Image &image, const char *fileName) {
     }
 
     uint32_t infoSize = readLE32(header + 14);
-    if (infoSize < 40 || !file.skip(infoSize - 40)) {
+    if (infoSize < 40) {
         setImageError(fileName, "the BMP information header is damaged");
         return false;
     }
-    uint64_t position = 14 + uint64_t(infoSize);
+    // Masks of a 32-bit bit-fields file: R, G, B and A words, in the header's
+    // later part or right after a 40-byte header.
+    bool bitFields = bitCount == 32 && (compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS);
+    unsigned char masks[16] = {};
+    size_t maskBytes = 0;
+    if (bitFields) {
+        maskBytes = infoSize > 40 ? (infoSize >= 56 ? 16 : infoSize >= 52 ? 12 : 0)
+                                  : (compression == BI_ALPHABITFIELDS ? 16 : 12);
+    }
+    uint64_t afterInfo = infoSize > 40 ? infoSize - 40 : 0;
+    if (maskBytes > 0 && !file.read(masks, maskBytes)) {
+        setImageError(fileName, "the BMP information header is damaged");
+        return false;
+    }
+    if (!file.skip(afterInfo > maskBytes ? afterInfo - maskBytes : 0)) {
+        setImageError(fileName, "the BMP information header is damaged");
+        return false;
+    }
+    uint64_t position = 14 + uint64_t(infoSize) + (infoSize > 40 ? 0 : maskBytes);
+    ChannelMask channels[4];
+    if (bitFields) {
+        for (int c = 0; c < 4; c++) channels[c] = ChannelMask(readLE32(masks + 4 * c), c == 3 ? 255 : 0);
+    }
 
     unsigned char palette[1024];
     memset(palette, 0, sizeof(palette));
@@ -94,6 +149,11 @@ bool readBMP(Image &image, const char *fileName) {
         } else {
             const unsigned char *src = row;
             for (int x = 0; x < width; x++, src += storedSize, dst += outSize) {
+                if (bitFields) {
+                    uint32_t pixel = readLE32(src);
+                    for (int c = 0; c < 4; c++) dst[c] = channels[c].read(pixel);
+                    continue;
+                }
                 copyBlueFirst(dst, src);
                 if (storedSize == 4) dst[3] = src[3];
             }

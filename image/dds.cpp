@@ -189,6 +189,7 @@ bool readDDS(Image &image, const char *fileName, unsigned int flags) {
         setImageError(fileName, "image too large");
         return false;
     }
+    if (!checkDecodedSize(bytes, image.width, image.height, fileName)) return false;
     // Checked before allocating, so a short file cannot demand a large block.
     if (bytes > file.remaining()) {
         setImageError(fileName, "the file is truncated: its pixels need %llu bytes, it holds %llu",

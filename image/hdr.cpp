@@ -1,7 +1,10 @@
-// Radiance HDR: a text header holding the resolution line "-Y <height> +X
-// <width>" within its first 255 bytes, then R, G, B, E pixels, flat or in the
-// adaptive run-length form (per row: 2, 2, width high, width low, then each
-// channel of the row as runs and literal spans).
+// Radiance HDR: a text header of lines (the program's "#?" line, comments,
+// variables such as FORMAT=) ended by an empty line, then the resolution line
+// "-Y <height> +X <width>", all within the file's first 255 bytes, then R, G,
+// B, E pixels, flat or in the adaptive run-length form (per row: 2, 2, width
+// high, width low, then each channel of the row as runs and literal spans).
+// Only the resolution line is read: text in the header lines, "-Y" included,
+// means nothing.
 #include "image/image_io.h"
 
 #include <errno.h>
@@ -57,23 +60,31 @@ bool decodeRows(const unsigned char *data, size_t size, int width, int height, u
 bool readHDR(Image &image, const char *fileName) {
     InputFile file(fileName);
     if (!file.isOpen()) {
-        setImageError(fileName, "cannot open the file");
+        setImageError(fileName, "%s", file.openFailure());
         return false;
     }
     char text[256];
     size_t got = fread(text, 1, 256, file.handle());
     text[got < 256 ? got : 255] = '\0';
 
-    const char *heightText = strstr(text, "-Y ");
-    const char *widthText = strstr(text, "+X ");
-    int height = 0, width = 0;
-    const char *digitsEnd = nullptr;
-    if (!heightText || !widthText) {
-        setImageError(fileName, "no \"-Y height +X width\" line in the first 255 bytes");
+    // The resolution line follows the first empty line.
+    const char *resolution = nullptr;
+    for (const char *line = text; *line && !resolution; line++) {
+        const char *end = strchr(line, '\n');
+        if (!end) break;
+        bool empty = end == line || (end == line + 1 && line[0] == '\r');
+        if (empty) resolution = end + 1;
+        line = end;
+    }
+    if (!resolution || strncmp(resolution, "-Y ", 3) != 0) {
+        setImageError(fileName, "no \"-Y height +X width\" line after the header in the first 255 bytes");
         return false;
     }
-    if (!parseSize(heightText + 3, &height, &digitsEnd) || !parseSize(widthText + 3, &width, &digitsEnd)) {
-        setImageError(fileName, "invalid image size in the resolution line");
+    int height = 0, width = 0;
+    const char *heightEnd = nullptr, *digitsEnd = nullptr;
+    if (!parseSize(resolution + 3, &height, &heightEnd) || strncmp(heightEnd, " +X ", 4) != 0 ||
+        !parseSize(heightEnd + 4, &width, &digitsEnd)) {
+        setImageError(fileName, "invalid resolution line");
         return false;
     }
     // The pixels start one byte (the line end) after the width's digits.
@@ -84,6 +95,7 @@ bool readHDR(Image &image, const char *fileName) {
     }
 
     uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;  // below 2^64: both below 2^31
+    if (!checkDecodedSize(bytes, width, height, fileName)) return false;
 
     size_t dataSize;
     unsigned char *data = file.readRest(&dataSize);

@@ -78,7 +78,10 @@ bool Image::loadImage(const char *fileName, unsigned int flags) {
     makeEmpty(*this);
     clearImageError();
 
-    const char *extension = strrchr(fileName, '.');
+    // The extension is that of the file's own name: a dot in a folder name
+    // does not count.
+    const char *baseName = strrchr(fileName, '/');
+    const char *extension = strrchr(baseName ? baseName + 1 : fileName, '.');
     bool loaded = false;
     if (!extension) {
         setImageError(fileName, "the file name has no extension");

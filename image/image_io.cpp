@@ -1,8 +1,12 @@
 #include "image/image_io.h"
 
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 thread_local char lastError[512];
@@ -13,12 +17,29 @@ const char *imageLastError() { return lastError; }
 void clearImageError() { lastError[0] = '\0'; }
 
 void setImageError(const char *fileName, const char *format, ...) {
-    int used = snprintf(lastError, sizeof(lastError), "%s: ", fileName ? fileName : "(image)");
-    if (used < 0 || size_t(used) >= sizeof(lastError)) return;
+    char reason[256];
     va_list args;
     va_start(args, format);
-    vsnprintf(lastError + used, sizeof(lastError) - size_t(used), format, args);
+    vsnprintf(reason, sizeof(reason), format, args);
     va_end(args);
+    // The reason always fits: a path too long for the rest of the buffer
+    // keeps its end (the file's own name) behind "...".
+    const char *name = fileName ? fileName : "(image)";
+    size_t room = sizeof(lastError) - strlen(reason) - sizeof(": ");
+    size_t nameLength = strlen(name);
+    if (nameLength > room) {
+        snprintf(lastError, sizeof(lastError), "...%s: %s", name + nameLength - (room - 3), reason);
+    } else {
+        snprintf(lastError, sizeof(lastError), "%s: %s", name, reason);
+    }
+}
+
+bool checkDecodedSize(uint64_t bytes, int64_t width, int64_t height, const char *fileName) {
+    if (bytes <= maxDecodedImageBytes) return true;
+    setImageError(fileName, "%lld x %lld is too large: %llu MiB decoded, more than the %llu MiB limit",
+                  (long long)width, (long long)height, (unsigned long long)(bytes >> 20),
+                  (unsigned long long)(maxDecodedImageBytes >> 20));
+    return false;
 }
 
 bool mipChainBytes(int width, int height, int depth, FORMAT format, int firstLevel, int levelCount, uint64_t *bytes) {
@@ -97,7 +118,7 @@ bool allocatePixels(Image &image, uint64_t bytes, const char *fileName) {
 
 bool readHeader(InputFile &file, const char *fileName, void *header, size_t size, const char *typeName) {
     if (!file.isOpen()) {
-        setImageError(fileName, "cannot open the file");
+        setImageError(fileName, "%s", file.openFailure());
         return false;
     }
     if (!file.read(header, size)) {
@@ -114,14 +135,33 @@ bool allocate2D(Image &image, FORMAT format, int width, int height, const char *
     image.depth = 1;
     image.mipCount = 1;
     uint64_t bytes;
-    if (!mipChainBytes(width, height, 1, format, 0, 1, &bytes)) {
-        setImageError(fileName, "image too large");
-        return false;
-    }
+    if (!mipChainBytes(width, height, 1, format, 0, 1, &bytes)) bytes = UINT64_MAX;
+    if (!checkDecodedSize(bytes, width, height, fileName)) return false;
     return allocatePixels(image, bytes, fileName);
 }
 
-InputFile::InputFile(const char *fileName) : file(fopen(fileName, "rb")) {
+FILE *openRegularFile(const char *fileName, const char **failure) {
+    *failure = "cannot open the file";
+    // O_NONBLOCK: opening a named pipe for reading would otherwise wait for
+    // a writer. The flag is cleared again once the file is known to be
+    // regular (where it means nothing anyway).
+    int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    bool known = fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        if (known) *failure = "not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *file = fdopen(fd, "rb");
+    if (!file) close(fd);
+    return file;
+}
+
+InputFile::InputFile(const char *fileName) : file(openRegularFile(fileName, &failure)) {
     if (!file) return;
     if (fseek(file, 0, SEEK_END) == 0) {
         long end = ftell(file);

@@ -15,9 +15,15 @@
 #include <stdint.h>
 #include <stdio.h>
 
-// Largest pixel block a decoder that expands its input (JPEG) allocates, so a
-// few header bytes cannot demand gigabytes.
+// Largest picture any reader decodes, in bytes of the decoded block (all
+// levels), checked before anything is allocated, so a few header bytes or a
+// run-length stream cannot demand gigabytes. The JPEG decoder's own working
+// memory is bounded by the same figure.
 constexpr uint64_t maxDecodedImageBytes = uint64_t(1) << 30;
+
+// False, with "<width> x <height> is too large ...", when a decoded block of
+// `bytes` bytes passes maxDecodedImageBytes.
+bool checkDecodedSize(uint64_t bytes, int64_t width, int64_t height, const char *fileName);
 
 // Leaves "<fileName>: <formatted reason>" for imageLastError().
 void setImageError(const char *fileName, const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -60,8 +66,14 @@ inline void copyBlueFirst(unsigned char *rgb, const unsigned char *bgr) {
     rgb[2] = bgr[0];
 }
 
-// A file opened "rb", closed when this goes out of scope. Every read is
-// exact: a short read fails, so truncated files are detected where they end.
+// Opens a regular file for reading ("rb"); null, with the reason in
+// *failure, for anything else. A named pipe, a device or a folder is refused
+// without blocking: the open itself does not wait for a writer.
+FILE *openRegularFile(const char *fileName, const char **failure);
+
+// A regular file opened "rb", closed when this goes out of scope. Every read
+// is exact: a short read fails, so truncated files are detected where they
+// end.
 class InputFile {
 public:
     explicit InputFile(const char *fileName);
@@ -70,6 +82,8 @@ public:
     InputFile &operator=(const InputFile &) = delete;
 
     bool isOpen() const { return file != nullptr; }
+    // Why the file is not open: "cannot open the file", "not a regular file".
+    const char *openFailure() const { return failure; }
     FILE *handle() const { return file; }
 
     // Reads exactly `size` bytes.
@@ -83,6 +97,7 @@ public:
     unsigned char *readRest(size_t *size);
 
 private:
+    const char *failure = nullptr;
     FILE *file;
     uint64_t fileSize = 0;
 };
@@ -97,11 +112,12 @@ bool readBMP(Image &image, const char *fileName);
 bool readPCX(Image &image, const char *fileName);
 
 // Checks that `file` opened and reads its fixed-size header; on failure
-// leaves "cannot open the file" or "not a <typeName> file".
+// leaves the file's open failure or "not a <typeName> file".
 bool readHeader(InputFile &file, const char *fileName, void *header, size_t size, const char *typeName);
 
 // Makes `image` a single-level 2D picture of that format and size and
-// allocates its block; false with a message when that fails.
+// allocates its block; false with a message when that fails or the block
+// would pass maxDecodedImageBytes.
 bool allocate2D(Image &image, FORMAT format, int width, int height, const char *fileName);
 
 // A new pixel block of `bytes` bytes (at least one, so it is never null on

@@ -6,15 +6,32 @@
 // to the reader (setjmp/longjmp, the library's documented way), so a corrupt
 // file fails the load instead of ending the process. Warnings (a premature
 // end of data, for one) do not fail: libjpeg fills in what is missing.
+//
+// Limits, so that a few hostile bytes cannot cost gigabytes or minutes:
+// - the picture is at most maxDecodedImageBytes, checked on the header;
+// - libjpeg's own memory is bounded by the same figure (its memory manager's
+//   max_memory_to_use). A progressive or multi-scan file keeps every DCT
+//   coefficient of the frame, 2 bytes per sample: a 4:2:0 colour photograph
+//   needs about its decoded size, 4:4:4 colour and grey twice that, so such
+//   files load up to the whole limit, respectively half of it;
+// - at most maxScans scans. Each scan, even an empty one, walks every block
+//   of the frame; ordinary progressive files have about ten.
 #include "image/image_io.h"
 
 #include <setjmp.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
+
+// Working memory libjpeg may use besides the whole-frame coefficient buffer
+// (row buffers, tables); generous, so that the buffer itself gets the limit.
+constexpr uint64_t decoderSlackBytes = uint64_t(64) << 20;
+constexpr int maxScans = 100;
 
 struct ErrorManager {
     jpeg_error_mgr base;  // first, so libjpeg's pointer is also ours
@@ -27,13 +44,32 @@ struct ErrorManager {
 struct JpegDecoder {
     jpeg_decompress_struct info;
     ErrorManager errors;
+    jpeg_progress_mgr progress;
     FILE *file;
     Image *image;
 };
 
 void onError(j_common_ptr info) {
     ErrorManager *errors = (ErrorManager *)info->err;
-    errors->base.format_message(info, errors->message);
+    // The memory manager reports the limit as a missing backing store (the
+    // place for what does not fit); say what it means here.
+    int code = errors->base.msg_code;
+    if (code == JERR_NO_BACKING_STORE) {
+        unsigned long long limitMiB = (maxDecodedImageBytes + decoderSlackBytes) >> 20;
+        snprintf(errors->message, sizeof(errors->message),
+                 "too large to decode: the decoder would need more than %llu MiB", limitMiB);
+    } else {
+        errors->base.format_message(info, errors->message);
+    }
+    longjmp(errors->jump, 1);
+}
+
+// Called by libjpeg at least once per row of MCUs of every scan it reads.
+void onProgress(j_common_ptr common) {
+    j_decompress_ptr info = (j_decompress_ptr)common;
+    if (info->input_scan_number <= maxScans) return;
+    ErrorManager *errors = (ErrorManager *)info->err;
+    snprintf(errors->message, sizeof(errors->message), "more than %d scans", maxScans);
     longjmp(errors->jump, 1);
 }
 
@@ -50,15 +86,16 @@ bool decode(JpegDecoder *decoder, const char *fileName) {
         return false;
     }
     jpeg_create_decompress(info);
+    info->mem->max_memory_to_use = long(maxDecodedImageBytes + decoderSlackBytes);
+    decoder->progress.progress_monitor = onProgress;
+    info->progress = &decoder->progress;
     jpeg_stdio_src(info, decoder->file);
     jpeg_read_header(info, TRUE);
-    // Checked before jpeg_start_decompress: for a progressive file it buffers
-    // the coefficients of the whole frame, about as many bytes as the decoded
-    // picture, so a few header bytes could otherwise demand gigabytes.
+    // Checked before jpeg_start_decompress, which for a progressive file
+    // reads every scan into the whole-frame coefficient buffer.
     uint64_t frameBytes = uint64_t(info->image_width) * info->image_height * uint64_t(info->num_components);
-    if (frameBytes > maxDecodedImageBytes) {
+    if (!checkDecodedSize(frameBytes, info->image_width, info->image_height, fileName)) {
         jpeg_destroy_decompress(info);
-        setImageError(fileName, "unsupported JPEG size %u x %u", info->image_width, info->image_height);
         return false;
     }
     jpeg_start_decompress(info);
@@ -74,9 +111,9 @@ bool decode(JpegDecoder *decoder, const char *fileName) {
     }
     uint64_t rowBytes = uint64_t(info->output_width) * uint64_t(components);
     uint64_t bytes = rowBytes * info->output_height;
-    if (bytes == 0 || bytes > maxDecodedImageBytes) {
+    if (bytes == 0 || !checkDecodedSize(bytes, info->output_width, info->output_height, fileName)) {
+        if (bytes == 0) setImageError(fileName, "the JPEG has no pixels");
         jpeg_destroy_decompress(info);
-        setImageError(fileName, "unsupported JPEG size %u x %u", info->output_width, info->output_height);
         return false;
     }
     Image &image = *decoder->image;
@@ -101,10 +138,11 @@ bool readJPEG(Image &image, const char *fileName) {
         setImageError(fileName, "out of memory");
         return false;
     }
-    decoder->file = fopen(fileName, "rb");
+    const char *failure;
+    decoder->file = openRegularFile(fileName, &failure);
     if (!decoder->file) {
         ::free(decoder);
-        setImageError(fileName, "cannot open the file");
+        setImageError(fileName, "%s", failure);
         return false;
     }
     decoder->image = &image;

@@ -122,6 +122,7 @@ bool readKRIN(Image &image, const char *fileName) {
         setImageError(fileName, "image too large");
         return false;
     }
+    if (!checkDecodedSize(bytes, width, height, fileName)) return false;
     // Compared one part at a time: their sum can pass 2^64.
     uint64_t available = file.remaining();
     if (bytes > available || extraSize > available - bytes) {

@@ -1,6 +1,8 @@
 // PCX: a 128-byte header, then run-length coded pixels; 8-bit files end with
 // a 768-byte red, green, blue palette, 24-bit files hold each scan line as a
-// red, a green and a blue plane. The result is always RGB8.
+// red, a green and a blue plane. Each plane of a scan line is the header's
+// bytes-per-line long, which writers round up to an even count: the values
+// past the width are padding. The result is always RGB8.
 #include "image/image_io.h"
 
 #include <stdlib.h>
@@ -55,12 +57,18 @@ bool readPCX(Image &image, const char *fileName) {
         setImageError(fileName, "unsupported PCX with %d bits per pixel", bits);
         return false;
     }
+    if (!checkDecodedSize(uint64_t(width) * uint64_t(height) * 3, width, height, fileName)) return false;
+    // A line shorter than the width (0 from some writers) cannot be: such
+    // files are read without padding.
+    int bytesPerLine = int(readLE16(header + 66));
+    if (bytesPerLine < width) bytesPerLine = width;
+    int planes = bits == 8 ? 1 : 3;
 
     size_t dataSize;
     unsigned char *data = file.readRest(&dataSize);
     // The palette closes an 8-bit file and is not part of the coded stream.
     size_t streamSize = bits == 8 ? (dataSize >= paletteSize ? dataSize - paletteSize : 0) : dataSize;
-    size_t values = size_t(width) * size_t(height) * (bits == 8 ? 1 : 3);
+    size_t values = size_t(bytesPerLine) * size_t(height) * size_t(planes);  // padding included
     // Two coded bytes make at most 63 values; checked before allocating.
     if (!data || (bits == 8 && dataSize < paletteSize) || values / 63 > streamSize / 2 + 1) {
         ::free(data);
@@ -73,27 +81,30 @@ bool readPCX(Image &image, const char *fileName) {
         return false;
     }
 
+    // Runs may cross from one plane or line into the next, padding included:
+    // the stream is continuous. The padding of the last line may be missing.
     RunLengthReader stream(data, streamSize);
+    const unsigned char *palette = bits == 8 ? data + dataSize - paletteSize : nullptr;
     bool complete = true;
-    if (bits == 8) {
-        const unsigned char *palette = data + dataSize - paletteSize;
-        unsigned char *dst = image.pixels;
-        for (size_t i = 0; i < values && complete; i++, dst += 3) {
-            unsigned char index;
-            complete = stream.next(&index);
-            if (complete) {
-                dst[0] = palette[3 * index];
-                dst[1] = palette[3 * index + 1];
-                dst[2] = palette[3 * index + 2];
+    for (int y = 0; y < height && complete; y++) {
+        unsigned char *row = image.pixels + size_t(y) * size_t(width) * 3;
+        for (int plane = 0; plane < planes && complete; plane++) {
+            for (int x = 0; x < width && complete; x++) {
+                unsigned char value;
+                complete = stream.next(&value);
+                if (!complete) break;
+                if (palette) {
+                    row[3 * x] = palette[3 * value];
+                    row[3 * x + 1] = palette[3 * value + 1];
+                    row[3 * x + 2] = palette[3 * value + 2];
+                } else {
+                    row[3 * x + plane] = value;
+                }
             }
-        }
-    } else {
-        // Runs may cross from one plane or line into the next; the stream is
-        // continuous.
-        for (int y = 0; y < height && complete; y++) {
-            unsigned char *row = image.pixels + size_t(y) * size_t(width) * 3;
-            for (int channel = 0; channel < 3 && complete; channel++) {
-                for (int x = 0; x < width && complete; x++) complete = stream.next(row + 3 * x + channel);
+            bool lastLine = y == height - 1 && plane == planes - 1;
+            for (int pad = width; pad < bytesPerLine && complete && !lastLine; pad++) {
+                unsigned char ignored;
+                complete = stream.next(&ignored);
             }
         }
     }

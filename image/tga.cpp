@@ -1,6 +1,9 @@
 // TGA: an 18-byte header, the image ID, an optional colour map, then pixels
-// in blue-first order, raw or in run-length packets, bottom row first unless
-// bit 5 of the image descriptor marks a top-left origin.
+// in blue-first order, raw or in run-length packets. The image descriptor
+// (the header's last byte) gives the origin, bit 5 top (else bottom row
+// first) and bit 4 right (else left column first), and in bits 0-3 the
+// number of alpha bits of each pixel: a 16-bit pixel's top bit is alpha only
+// when that number is not 0.
 #include "image/image_io.h"
 
 #include <stdlib.h>
@@ -49,6 +52,8 @@ bool readTGA(Image &image, const char *fileName) {
     int height = int(readLE16(header + 14));
     int pixelDepth = header[16];
     bool topOrigin = (header[17] & 0x20) != 0;
+    bool rightOrigin = (header[17] & 0x10) != 0;
+    bool hasAlphaBits = (header[17] & 0x0F) != 0;
     if (pixelDepth != 8 && pixelDepth != 16 && pixelDepth != 24 && pixelDepth != 32) {
         setImageError(fileName, "unsupported TGA pixel depth %d", pixelDepth);
         return false;
@@ -71,6 +76,16 @@ bool readTGA(Image &image, const char *fileName) {
             return false;
         }
     }
+
+    FORMAT format = pixelDepth == 32 ? FORMAT_RGBA8
+                    : pixelDepth == 24 ? FORMAT_RGB8
+                    : pixelDepth == 16 ? FORMAT_RGBA8
+                    : colourMapBytes > 0 ? FORMAT_RGB8
+                                         : FORMAT_R8;
+    int outSize = getBytesPerPixel(format);
+    // The decoded block is at least as large as the stored pixels.
+    uint64_t decodedBytes = uint64_t(width) * uint64_t(height) * uint64_t(outSize);
+    if (!checkDecodedSize(decodedBytes, width, height, fileName)) return false;
 
     size_t dataSize;
     unsigned char *data = file.readRest(&dataSize);
@@ -95,12 +110,6 @@ bool readTGA(Image &image, const char *fileName) {
         return false;
     }
 
-    FORMAT format = pixelDepth == 32 ? FORMAT_RGBA8
-                    : pixelDepth == 24 ? FORMAT_RGB8
-                    : pixelDepth == 16 ? FORMAT_RGBA8
-                    : colourMapBytes > 0 ? FORMAT_RGB8
-                                         : FORMAT_R8;
-    int outSize = getBytesPerPixel(format);
     if (!allocate2D(image, format, width, height, fileName)) {
         ::free(stored);
         return false;
@@ -110,7 +119,13 @@ bool readTGA(Image &image, const char *fileName) {
         size_t storedRow = topOrigin ? size_t(y) : size_t(height - 1 - y);
         const unsigned char *src = stored + storedRow * size_t(width) * size_t(pixelSize);
         unsigned char *dst = image.pixels + size_t(y) * size_t(width) * size_t(outSize);
-        for (int x = 0; x < width; x++, src += pixelSize, dst += outSize) {
+        // A right-to-left row is written from its last output pixel back.
+        ptrdiff_t step = outSize;
+        if (rightOrigin) {
+            dst += size_t(width - 1) * size_t(outSize);
+            step = -step;
+        }
+        for (int x = 0; x < width; x++, src += pixelSize, dst += step) {
             switch (pixelDepth) {
             case 32:
                 copyBlueFirst(dst, src);
@@ -122,7 +137,7 @@ bool readTGA(Image &image, const char *fileName) {
                 dst[0] = (unsigned char)(((v >> 10) & 31) << 3);
                 dst[1] = (unsigned char)(((v >> 5) & 31) << 3);
                 dst[2] = (unsigned char)((v & 31) << 3);
-                dst[3] = (v & 0x8000) ? 255 : 0;
+                dst[3] = !hasAlphaBits || (v & 0x8000) ? 255 : 0;
                 break;
             }
             default:

@@ -70,6 +70,9 @@ void hdrSeeds() {
         rle.u8(8).zeros(8).u8(0x88).u8(128);
     }
     seed(rle);
+    Bytes commented;
+    commented.text("#?RADIANCE\n# -Y 9 +X 9 in a comment\nEXPOSURE=1\n\n-Y 1 +X 2\n");
+    seed(patterned(commented, 8));
 }
 
 void jpegSeeds() {
@@ -77,6 +80,7 @@ void jpegSeeds() {
     seed(encodeJPEG(colour.data(), 16, 16, 3, 75));
     std::vector<unsigned char> grey = photoPixels(9, 7, 1);
     seed(encodeJPEG(grey.data(), 9, 7, 1, 50));
+    seed(encodeJPEG(colour.data(), 16, 16, 3, 75, true));
 }
 
 void tgaSeeds() {
@@ -87,12 +91,27 @@ void tgaSeeds() {
     Bytes rle = tgaHeader(10, 4, 2, 32);
     rle.u8(0x83).u32(0x11223344).u8(0x03).zeros(16);
     seed(rle);
+    // Descriptor bits: right-to-left and top origin, one alpha bit.
+    Bytes described = tgaHeader(2, 3, 2, 16);
+    described.data[17] = 0x31;
+    seed(patterned(described, 12));
 }
 
 void bmpSeeds() {
-    seed(patterned(bmpHeader(2, 2, 24), 12));
+    // Rows padded to 4 bytes; the last row's padding left out.
+    seed(patterned(bmpHeader(2, 2, 24), 8 + 6));
     seed(patterned(bmpHeader(2, 1, 32), 8));
-    seed(patterned(bmpHeader(3, 2, 8), 1024 + 6));
+    seed(patterned(bmpHeader(3, 2, 8), 1024 + 4 + 3));
+    // 32-bit bit fields: masks after a 40-byte header, and inside a 124-byte one.
+    Bytes fields = bmpHeader(2, 1, 32, 3);
+    fields.data[10] = 54 + 12;
+    fields.u32(0xFF).u32(0xFF00).u32(0xFF0000);
+    seed(patterned(fields, 8));
+    Bytes large;
+    large.text("BM").u32(0).u32(0).u32(14 + 124);
+    large.u32(124).u32(2).u32(1).u16(1).u16(32).u32(3).u32(0).u32(2835).u32(2835).u32(0).u32(0);
+    large.u32(0x3FF00000).u32(0xFFC00).u32(0x3FF).u32(0xC0000000).zeros(124 - 56);
+    seed(patterned(large, 8));
 }
 
 void pcxSeeds() {
@@ -102,6 +121,10 @@ void pcxSeeds() {
     Bytes planes = pcxHeader(2, 2, 8, 3);
     planes.u8(0xC6).u8(200).u8(1).u8(2).u8(3).u8(4).u8(0xC2).u8(5);
     seed(planes);
+    // 3 pixels wide, each plane padded to 4 bytes a line.
+    Bytes padded = pcxHeader(3, 2, 8, 3);
+    padded.data[66] = 4;
+    seed(patterned(padded, 24));
 }
 
 } // namespace

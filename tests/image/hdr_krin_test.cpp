@@ -66,6 +66,21 @@ TEST(HDRReader, NarrowImagesAreFlatEvenWhenTheyStartWithTwoTwo) {
     EXPECT_EQ(image.pixels[3], 4);
 }
 
+// Only the line after the header's empty line gives the size: comments and
+// variables before it may hold any text, "-Y" and "+X" included.
+TEST(HDRReader, ResolutionComesFromTheLineAfterTheHeader) {
+    Bytes file;
+    file.text("#?RADIANCE\n").text("# made with -Y 1 +X 1 by a tool\n").text("FORMAT=32-bit_rle_rgbe\n");
+    file.text("EXPOSURE=1.0\n").text("\n").text("-Y 2 +X 3\n");
+    for (int i = 0; i < 2 * 3 * 4; i++) file.u8(unsigned(i + 10));
+    Image image;
+    ASSERT_TRUE(load(image, "comment.hdr", file)) << imageLastError();
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.height, 2);
+    EXPECT_EQ(image.pixels[0], 10);
+    EXPECT_EQ(image.pixels[23], 33);
+}
+
 TEST(HDRReader, RefusesBadFiles) {
     Bytes farLine;
     farLine.text("#?RADIANCE\n").text("# ");
@@ -80,6 +95,9 @@ TEST(HDRReader, RefusesBadFiles) {
     };
     const BadFile cases[] = {
         {"height with a plus sign", hdrHeader("+Y 2 +X 2\n").zeros(16)},
+        {"no empty line before the resolution line", Bytes().text("#?RADIANCE\n-Y 2 +X 2\n").zeros(16)},
+        {"resolution only inside a comment", Bytes().text("#?RADIANCE\n# -Y 1 +X 1\n\n").zeros(16)},
+        {"width before height", hdrHeader("+X 2 -Y 2\n").zeros(16)},
         {"resolution line past byte 255", farLine},
         {"no width", hdrHeader("-Y 2\n").zeros(16)},
         {"negative width", hdrHeader("-Y 2 +X -2\n").zeros(16)},

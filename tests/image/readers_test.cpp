@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -66,17 +67,36 @@ TEST(LoadImage, FailureAfterSuccessLeavesAnEmptyImage) {
     EXPECT_EQ(image.format, FORMAT_NONE);
 }
 
+TEST(LoadImage, MessagesNameTheFileAndTheReason) {
+    // A dot in a folder's name is not the file's extension.
+    std::string dottedFolder = scratchPath("folder.d");
+    ASSERT_EQ(mkdir(dottedFolder.c_str(), 0755), 0);
+    Image image;
+    EXPECT_FALSE(image.loadImage((dottedFolder + "/nodot").c_str()));
+    EXPECT_NE(strstr(imageLastError(), "no extension"), nullptr) << imageLastError();
+
+    // A path longer than the message keeps its end and the reason.
+    std::string longPath = scratchPath("");
+    while (longPath.size() < 700) longPath += "folder/";
+    longPath += "lost.tga";
+    EXPECT_FALSE(image.loadImage(longPath.c_str()));
+    std::string message = imageLastError();
+    EXPECT_NE(message.find("folder/lost.tga: cannot open the file"), std::string::npos) << message;
+}
+
 TEST(JPEGReader, PhotographAndGreyscaleLoadWithTheirFormatAndSize) {
     struct Case {
         int width, height, channels;
+        bool progressive;
         FORMAT format;
     };
-    const Case cases[] = {{320, 200, 3, FORMAT_RGB8}, {67, 33, 1, FORMAT_R8}};
+    const Case cases[] = {{320, 200, 3, false, FORMAT_RGB8}, {67, 33, 1, false, FORMAT_R8},
+                          {320, 200, 3, true, FORMAT_RGB8}, {67, 33, 1, true, FORMAT_R8}};
     for (const Case &c : cases) {
         Pixels source = photoPixels(c.width, c.height, c.channels);
         Image image;
-        ASSERT_TRUE(load(image, "photo.jpg", encodeJPEG(source.data(), c.width, c.height, c.channels, 95)))
-            << imageLastError();
+        Bytes file = encodeJPEG(source.data(), c.width, c.height, c.channels, 95, c.progressive);
+        ASSERT_TRUE(load(image, "photo.jpg", file)) << imageLastError();
         EXPECT_EQ(image.format, c.format);
         EXPECT_EQ(image.width, c.width);
         EXPECT_EQ(image.height, c.height);
@@ -139,25 +159,55 @@ TEST(JPEGReader, HugeFrameFromAFewBytesFailsBeforeAllocating) {
 #endif
 #endif
 
-#if !defined(ADDRESS_SANITIZER)
-// Run in a child process: exits 0 when loading the file under a 1 GiB
-// address-space limit fails with a message containing `expected`.
-[[noreturn]] void refuseWithinOneGiB(const std::string &path, const char *expected) {
+// What a child process that loads one file may use; 0 is no limit.
+struct ChildLimits {
+    rlim_t addressSpace;
+    rlim_t cpuSeconds;
+    unsigned wallSeconds;
+};
+
+// Run in a child process: exits 0 when loading the file within the limits
+// fails with a message containing `expected`. A limit passed kills the
+// child (SIGKILL, SIGXCPU or SIGALRM), which fails the test too.
+[[noreturn]] void refuseInChild(const std::string &path, const char *expected, ChildLimits limits) {
     rlimit limit;
-    limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
-    setrlimit(RLIMIT_AS, &limit);
+    if (limits.addressSpace) {
+        limit.rlim_cur = limit.rlim_max = limits.addressSpace;
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    if (limits.cpuSeconds) {
+        limit.rlim_cur = limits.cpuSeconds;
+        limit.rlim_max = limits.cpuSeconds + 1;
+        setrlimit(RLIMIT_CPU, &limit);
+    }
+    if (limits.wallSeconds) alarm(limits.wallSeconds);
     Image image;
     bool loaded = image.loadImage(path.c_str());
     fprintf(stderr, "%s\n", imageLastError());
     // _exit: the parent's scratch folder must outlive the child's exit handlers.
     _exit(!loaded && strstr(imageLastError(), expected) ? 0 : 1);
 }
-#endif
 
-// A progressive decoder keeps every coefficient of the frame, about as many
-// bytes as the decoded picture; the frame size must be refused before that
-// buffer exists. Under a 1 GiB address-space limit the load still ends with
-// the size message, not with libjpeg running out of memory.
+constexpr rlim_t oneGiB = rlim_t(1) << 30;
+
+// The SOF marker's height and width fields, big-endian.
+void setFrameSize(Bytes &file, unsigned char marker, unsigned width, unsigned height) {
+    for (size_t i = 0; i + 8 < file.size(); i++) {
+        if (file.data[i] == 0xFF && file.data[i + 1] == marker) {
+            file.data[i + 5] = (unsigned char)(height >> 8);
+            file.data[i + 6] = (unsigned char)height;
+            file.data[i + 7] = (unsigned char)(width >> 8);
+            file.data[i + 8] = (unsigned char)width;
+            return;
+        }
+    }
+    ADD_FAILURE() << "no frame marker";
+}
+
+// A progressive decoder keeps every coefficient of the frame; the frame size
+// must be refused before that buffer exists. Under a 1 GiB address-space
+// limit the load still ends with the size message, not with libjpeg running
+// out of memory.
 TEST(JPEGReader, HugeFrameFailsWithinALimitedAddressSpace) {
 #if defined(ADDRESS_SANITIZER)
     GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
@@ -165,18 +215,110 @@ TEST(JPEGReader, HugeFrameFailsWithinALimitedAddressSpace) {
     Pixels source = photoPixels(16, 16, 3);
     for (bool progressive : {false, true}) {
         Bytes file = encodeJPEG(source.data(), 16, 16, 3, 90, progressive);
-        unsigned char marker = progressive ? 0xC2 : 0xC0;
-        for (size_t i = 0; i + 8 < file.size(); i++) {
-            if (file.data[i] == 0xFF && file.data[i + 1] == marker) {
-                file.data[i + 5] = file.data[i + 7] = 0x4E;  // 20000 x 20000
-                file.data[i + 6] = file.data[i + 8] = 0x20;
-                break;
-            }
-        }
+        setFrameSize(file, progressive ? 0xC2 : 0xC0, 20000, 20000);
         std::string path = scratchPath("huge-frame.jpg");
         ASSERT_TRUE(writeFile(path, file));
-        EXPECT_EXIT(refuseWithinOneGiB(path, "20000 x 20000"), ::testing::ExitedWithCode(0), "")
+        EXPECT_EXIT(refuseInChild(path, "20000 x 20000", {oneGiB, 0, 0}), ::testing::ExitedWithCode(0), "")
             << (progressive ? "progressive" : "baseline");
+    }
+#endif
+}
+
+// A grey 32768 x 32768 frame is 1 GiB of picture, within the size limit, but
+// its progressive coefficients take 2 GiB more: the decoder's own memory is
+// refused, before it is allocated, with a message that says so.
+TEST(JPEGReader, DecoderMemoryIsBoundedToo) {
+#if defined(ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+#else
+    Pixels source = photoPixels(16, 16, 1);
+    Bytes file = encodeJPEG(source.data(), 16, 16, 1, 90, true);
+    setFrameSize(file, 0xC2, 32768, 32768);
+    std::string path = scratchPath("huge-coefficients.jpg");
+    ASSERT_TRUE(writeFile(path, file));
+    EXPECT_EXIT(refuseInChild(path, "too large to decode", {oneGiB, 0, 0}), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+// Every scan walks every block of the frame, even an empty one: thousands of
+// empty scans in a few kilobytes would run for many seconds.
+TEST(JPEGReader, ScanCountIsBounded) {
+    Pixels source = photoPixels(16, 16, 1);
+    Bytes file = encodeJPEG(source.data(), 16, 16, 1, 90, true);
+    setFrameSize(file, 0xC2, 4096, 4096);
+    file.data.resize(file.size() - 2);  // the end-of-image marker, put back after the scans
+    for (int scan = 0; scan < 2000; scan++) {
+        // A DC scan of component 1 with no entropy-coded data.
+        const unsigned char emptyScan[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x10};
+        file.raw(emptyScan, sizeof(emptyScan));
+    }
+    file.u8(0xFF).u8(0xD9);
+    std::string path = scratchPath("many-scans.jpg");
+    ASSERT_TRUE(writeFile(path, file));
+    EXPECT_EXIT(refuseInChild(path, "more than 100 scans", {0, 2, 30}), ::testing::ExitedWithCode(0), "");
+}
+
+// Not one reader blocks on a named pipe (opening one for reading waits for a
+// writer) or reads a folder; both are refused at once.
+TEST(LoadImage, RefusesWhatIsNotARegularFile) {
+    const char *extensions[] = {".krin", ".dds", ".hdr", ".jpg", ".tga", ".bmp", ".pcx"};
+    for (const char *extension : extensions) {
+        std::string pipe = scratchPath(std::string("pipe") + extension);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0) << extension;
+        EXPECT_EXIT(refuseInChild(pipe, "not a regular file", {0, 0, 10}), ::testing::ExitedWithCode(0), "")
+            << extension;
+        std::string folder = scratchPath(std::string("folder") + extension);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << extension;
+        Image image;
+        EXPECT_FALSE(image.loadImage(folder.c_str())) << extension;
+        EXPECT_NE(strstr(imageLastError(), "not a regular file"), nullptr) << imageLastError();
+    }
+}
+
+// Writes `head` and extends the file with zeros to `size` bytes without
+// storing them (a sparse file).
+void writeSparse(const std::string &path, const Bytes &head, uint64_t size) {
+    ASSERT_TRUE(writeFile(path, head));
+    ASSERT_EQ(truncate(path.c_str(), off_t(size)), 0);
+}
+
+// Each reader refuses a picture of more than 1 GiB before allocating it, also
+// where the file is large enough to pass the reader's own plausibility check
+// (run-length data can expand 63 to 256 times). Zeros are valid run-length
+// data for TGA and PCX (literals) and make up the pixels of DDS and KRIN.
+TEST(LoadImage, EveryReaderRefusesMoreThanOneGiBOfPixels) {
+#if defined(ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+#else
+    Image tiny;
+    ASSERT_NE(tiny.create(FORMAT_RGBA8, 1, 1), nullptr);
+    std::string tinyDDS = scratchPath("tiny.dds");
+    ASSERT_TRUE(tiny.saveDDS(tinyDDS.c_str()));
+    Bytes dds = readFile(tinyDDS);
+    dds.data.resize(128);
+    dds.data[12] = 0x10, dds.data[13] = 0x40;  // height 16400
+    dds.data[16] = 0x00, dds.data[17] = 0x40;  // width 16384
+    Bytes hdr = hdrHeader("-Y 8200 +X 32767\n");
+    hdr.u8(2).u8(2).u8(0x7F).u8(0xFF);
+    const struct {
+        const char *name;
+        Bytes head;
+        uint64_t size;
+    } cases[] = {
+        // 65535 x 4100 RGBA8; the check allows 128 pixels per 5 bytes.
+        {"huge.tga", tgaHeader(10, 65535, 4100, 32), 18 + 10500000},
+        // 65535 x 5500 RGB8; 63 values per 2 bytes.
+        {"huge.pcx", pcxHeader(65535, 5500, 8, 1), 128 + 11500000 + 768},
+        // 32767 x 8200 RGBE8; 127 values per 2 bytes.
+        {"huge.hdr", hdr, 17000000},
+        {"huge.dds", dds, 128 + uint64_t(16384) * 16400 * 4},
+        {"huge.krin", krinHeader(1, "RGBA8", 16384, 16400, 1, 1), 32 + uint64_t(16384) * 16400 * 4},
+    };
+    for (const auto &c : cases) {
+        std::string path = scratchPath(c.name);
+        writeSparse(path, c.head, c.size);
+        EXPECT_EXIT(refuseInChild(path, "is too large", {oneGiB, 0, 0}), ::testing::ExitedWithCode(0), "") << c.name;
+        remove(path.c_str());
     }
 #endif
 }
@@ -206,8 +348,12 @@ TEST(TGAReader, PixelDepthsAndColourMaps) {
     };
     Bytes rgba = tgaHeader(2, 1, 1, 32);
     rgba.u8(1).u8(2).u8(3).u8(4);
+    // 16 bits: the top bit is alpha only where the descriptor declares an
+    // alpha bit; otherwise the picture is opaque.
     Bytes sixteen = tgaHeader(2, 2, 1, 16);
     sixteen.u16(0xFFFF).u16(0x7C00);
+    Bytes sixteenAlpha = sixteen;
+    sixteenAlpha.data[17] = 0x01;
     Bytes mapped = tgaHeader(1, 2, 1, 8, 3, 24);
     mapped.u8(10).u8(20).u8(30).u8(40).u8(50).u8(60).u8(70).u8(80).u8(90);  // BGR entries 0 to 2
     mapped.u8(2).u8(0);
@@ -215,7 +361,8 @@ TEST(TGAReader, PixelDepthsAndColourMaps) {
     grey.text("abc").u8(7).u8(9);  // an image ID, then pixels
     const Case cases[] = {
         {"32 bits", rgba, FORMAT_RGBA8, {3, 2, 1, 4}},
-        {"16 bits", sixteen, FORMAT_RGBA8, {248, 248, 248, 255, 248, 0, 0, 0}},
+        {"16 bits without alpha bits", sixteen, FORMAT_RGBA8, {248, 248, 248, 255, 248, 0, 0, 255}},
+        {"16 bits with an alpha bit", sixteenAlpha, FORMAT_RGBA8, {248, 248, 248, 255, 248, 0, 0, 0}},
         {"8 bits with a colour map", mapped, FORMAT_RGB8, {90, 80, 70, 30, 20, 10}},
         {"8 bits grey after an image ID", grey, FORMAT_R8, {7, 9}},
     };
@@ -227,13 +374,29 @@ TEST(TGAReader, PixelDepthsAndColourMaps) {
     }
 }
 
-TEST(TGAReader, TopLeftOriginKeepsTheStoredRowOrder) {
-    Bytes file = tgaHeader(2, 1, 2, 24);
-    file.data[17] = 0x20;
-    file.u8(1).u8(2).u8(3).u8(4).u8(5).u8(6);
-    Image image;
-    ASSERT_TRUE(load(image, "top.tga", file)) << imageLastError();
-    EXPECT_EQ(pixelsOf(image), (Pixels{3, 2, 1, 6, 5, 4}));
+TEST(TGAReader, OriginBitsChooseTheStoredRowAndColumnOrder) {
+    // Stored pixels 1..4 (grey), two a row: where each lands by the
+    // descriptor's top (0x20) and right (0x10) bits.
+    const struct {
+        unsigned descriptor;
+        Pixels pixels;
+    } cases[] = {
+        {0x00, {3, 4, 1, 2}},
+        {0x20, {1, 2, 3, 4}},
+        {0x10, {4, 3, 2, 1}},
+        {0x30, {2, 1, 4, 3}},
+    };
+    for (const auto &c : cases) {
+        for (int runLength : {0, 1}) {
+            Bytes file = tgaHeader(runLength ? 11 : 3, 2, 2, 8);
+            file.data[17] = (unsigned char)c.descriptor;
+            if (runLength) file.u8(0x03);  // one literal packet of 4
+            file.u8(1).u8(2).u8(3).u8(4);
+            Image image;
+            ASSERT_TRUE(load(image, "origin.tga", file)) << imageLastError();
+            EXPECT_EQ(pixelsOf(image), c.pixels) << "descriptor " << c.descriptor << (runLength ? ", run-length" : "");
+        }
+    }
 }
 
 TEST(TGAReader, RunLengthPackets) {
@@ -333,6 +496,51 @@ TEST(BMPReader, PaddedRowsLargerHeadersAndShortPalettes) {
     EXPECT_EQ(pixelsOf(image), (Pixels{60, 50, 40, 30, 20, 10}));
 }
 
+// Builds a 32-bit BMP of one row of pixels with the given masks, the masks
+// in a 124-byte information header or after a 40-byte one.
+Bytes bitFieldsBMP(const uint32_t masks[4], bool largeHeader, const std::vector<uint32_t> &row) {
+    uint32_t infoSize = largeHeader ? 124 : 40;
+    uint32_t maskBytes = largeHeader ? 0 : 12;
+    Bytes b;
+    b.text("BM").u32(0).u32(0).u32(14 + infoSize + maskBytes);
+    b.u32(infoSize).u32(uint32_t(row.size())).u32(1).u16(1).u16(32).u32(3);  // BI_BITFIELDS
+    b.u32(0).u32(2835).u32(2835).u32(0).u32(0);
+    if (largeHeader) {
+        for (int c = 0; c < 4; c++) b.u32(masks[c]);
+        b.zeros(infoSize - 56);
+    } else {
+        for (int c = 0; c < 3; c++) b.u32(masks[c]);
+    }
+    for (uint32_t pixel : row) b.u32(pixel);
+    return b;
+}
+
+TEST(BMPReader, BitFieldMasksPlaceTheChannels) {
+    const struct {
+        const char *what;
+        uint32_t masks[4];  // red, green, blue, alpha
+        bool largeHeader;
+        std::vector<uint32_t> row;
+        Pixels pixels;
+    } cases[] = {
+        {"the usual blue-green-red-alpha order", {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, true, {0x80112233},
+         {0x11, 0x22, 0x33, 0x80}},
+        {"red-green-blue-alpha bytes", {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, true, {0x80112233},
+         {0x33, 0x22, 0x11, 0x80}},
+        {"masks after a 40-byte header, no alpha: opaque", {0xFF000000, 0xFF0000, 0xFF00, 0}, false,
+         {0x11223344, 0x55667788}, {0x11, 0x22, 0x33, 255, 0x55, 0x66, 0x77, 255}},
+        {"10-bit channels scale to 8 bits", {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}, true,
+         {0xFFF00000 | (512u << 10) | 0}, {255, 128, 0, 255}},
+    };
+    for (const auto &c : cases) {
+        Image image;
+        ASSERT_TRUE(load(image, "fields.bmp", bitFieldsBMP(c.masks, c.largeHeader, c.row))) << c.what << ": "
+                                                                                          << imageLastError();
+        EXPECT_EQ(image.format, FORMAT_RGBA8) << c.what;
+        EXPECT_EQ(pixelsOf(image), c.pixels) << c.what;
+    }
+}
+
 TEST(BMPReader, RefusesBadFiles) {
     Bytes badSignature = bmpHeader(1, 1, 24);
     badSignature.data[1] = 'X';
@@ -374,6 +582,31 @@ TEST(PCXReader, TwentyFourBitPlanesPerLine) {
     Image image;
     ASSERT_TRUE(load(image, "planes.pcx", file)) << imageLastError();
     EXPECT_EQ(pixelsOf(image), (Pixels{1, 2, 5, 2, 4, 6, 9, 9, 9, 9, 9, 9}));
+}
+
+// Writers pad each plane of a line to the header's bytes per line (an even
+// number): 3 pixels wide, 4 bytes a line.
+TEST(PCXReader, LinesArePaddedToTheBytesPerLine) {
+    auto withBytesPerLine = [](Bytes header, unsigned bytesPerLine) {
+        header.data[66] = (unsigned char)bytesPerLine;
+        header.data[67] = (unsigned char)(bytesPerLine >> 8);
+        return header;
+    };
+    Bytes eight = withBytesPerLine(pcxHeader(3, 2, 8, 1), 4);
+    eight.u8(1).u8(2).u8(3).u8(0);  // row 0 and its padding
+    eight.u8(4).u8(5).u8(6).u8(0);
+    eight.u8(0x0C);
+    for (int i = 0; i < 256; i++) eight.u8(unsigned(i)).u8(unsigned(i)).u8(unsigned(i));
+    Image image;
+    ASSERT_TRUE(load(image, "padded8.pcx", eight)) << imageLastError();
+    EXPECT_EQ(pixelsOf(image), (Pixels{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6}));
+
+    Bytes planes = withBytesPerLine(pcxHeader(3, 1, 8, 3), 4);
+    planes.u8(1).u8(2).u8(3).u8(0);  // red and its padding
+    planes.u8(4).u8(5).u8(6).u8(0);  // green
+    planes.u8(7).u8(8).u8(9).u8(0);  // blue
+    ASSERT_TRUE(load(image, "padded24.pcx", planes)) << imageLastError();
+    EXPECT_EQ(pixelsOf(image), (Pixels{1, 4, 7, 2, 5, 8, 3, 6, 9}));
 }
 
 TEST(PCXReader, RefusesBadFiles) {
