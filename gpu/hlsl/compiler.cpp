@@ -25,6 +25,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -284,17 +285,29 @@ bool receiveU32(int fd, uint32_t& v) {
     return true;
 }
 
-// The child's side: the front end's includer.
+// Deepest nesting of included files. A cycle the names cannot show (two
+// names for one file) still ends here instead of expanding until the
+// child's limits stop it.
+const size_t INCLUDE_DEPTH_LIMIT = 32;
+
+// The child's side: the front end's includer. It keeps the stack of files
+// being included, so that a file that includes itself, directly or through
+// others, is refused at its #include line instead of expanding for ever.
 class IncludeBridge : public glslang::TShader::Includer {
 public:
-    explicit IncludeBridge(int s) : socket(s) {}
+    IncludeBridge(int s, const std::string& mainName) : socket(s), mainFile(mainName) {}
 
-    IncludeResult* includeLocal(const char* headerName, const char* includerName, size_t) override {
-        return open(D3D10_INCLUDE_LOCAL, headerName, includerName);
+    IncludeResult* includeLocal(const char* headerName, const char* includerName, size_t depth) override {
+        return open(D3D10_INCLUDE_LOCAL, headerName, includerName, depth);
     }
-    IncludeResult* includeSystem(const char* headerName, const char* includerName, size_t) override {
-        return open(D3D10_INCLUDE_SYSTEM, headerName, includerName);
+    IncludeResult* includeSystem(const char* headerName, const char* includerName, size_t depth) override {
+        return open(D3D10_INCLUDE_SYSTEM, headerName, includerName, depth);
     }
+
+    // Why the last include was refused without asking the handler ("" when
+    // it was not); the front end reports the refusal at the #include line.
+    const std::string& refusal() const { return refused; }
+    const std::string& refusedName() const { return refusedHeader; }
     void releaseInclude(IncludeResult* result) override {
         if (!result) return;
         std::string message;
@@ -306,8 +319,12 @@ public:
     }
 
 private:
-    IncludeResult* open(D3D10_INCLUDE_TYPE type, const char* headerName, const char* includerName) {
+    IncludeResult* open(D3D10_INCLUDE_TYPE type, const char* headerName, const char* includerName, size_t depth) {
         if (socket < 0 || !headerName) return nullptr;
+        // depth counts from 1 for an #include in the main source; the
+        // stack's deeper entries are files already finished.
+        if (depth >= 1 && depth - 1 < including.size()) including.resize(depth - 1);
+        if (!refuseCycle(headerName, depth)) return nullptr;
         auto parent = tokens.find(includerName ? includerName : "");
         std::string message;
         appendU32(message, 1);
@@ -326,11 +343,36 @@ private:
         }
         text[size] = '\0';
         tokens[headerName] = token;
+        including.push_back(headerName);
         return new IncludeResult(headerName, text, size, reinterpret_cast<void*>(uintptr_t(token)));
     }
 
+    // False, with the reason kept, when opening the file would nest the
+    // includes too deep or include a file that is still being read.
+    bool refuseCycle(const std::string& name, size_t depth) {
+        std::string chain = mainFile;
+        bool cycle = name == mainFile;
+        for (const std::string& file : including) {
+            chain += " -> " + file;
+            cycle = cycle || file == name;
+        }
+        if (cycle) {
+            refused = "#include \"" + name + "\" is an include cycle (" + chain + " -> " + name + ")";
+        } else if (depth > INCLUDE_DEPTH_LIMIT) {
+            refused = "#include \"" + name + "\" nests included files more than " +
+                      std::to_string(INCLUDE_DEPTH_LIMIT) + " deep";
+        } else {
+            return true;
+        }
+        refusedHeader = name;
+        return false;
+    }
+
     int socket;
+    const std::string mainFile;
     std::map<std::string, uint32_t> tokens;
+    std::vector<std::string> including;  // the files being read, outermost first
+    std::string refused, refusedHeader;
 };
 
 // The parent's side: answers the child's requests with the caller's handler.
@@ -383,6 +425,26 @@ private:
     ID3D10Include* handler;
     std::vector<const void*> opened;  // by token - 1; null once closed
 };
+
+// The front end reports a refused include as a file it could not process,
+// at the #include line; the message there says why it was refused.
+std::string explainRefusedInclude(const std::string& messages, const std::string& fileName, const std::string& header,
+                                  const std::string& reason) {
+    std::istringstream in(messages);
+    std::string out, line;
+    bool explained = false;
+    while (std::getline(in, line)) {
+        size_t error = line.find(": error: ");
+        if (!explained && error != std::string::npos && line.find(header, error) != std::string::npos &&
+            line.find("include", error) != std::string::npos) {
+            line = line.substr(0, error) + ": error: " + reason;
+            explained = true;
+        }
+        out += line + "\n";
+    }
+    if (!explained) out = errorLine(fileName, 0, reason) + out;
+    return out;
+}
 
 // ---- declarations -------------------------------------------------------------
 
@@ -452,9 +514,12 @@ void compileWithFrontEnd(const CompileRequest& request, CompileResult& result) {
     shader.setHlslIoMapping(true);
     shader.setAutoMapLocations(true);
 
-    IncludeBridge includer(request.includeSocket);
+    IncludeBridge includer(request.includeSocket, request.fileName);
     if (!shader.parse(GetDefaultResources(), 100, false, FRONT_END_MESSAGES, includer)) {
         result.messages = formatLog(shader.getInfoLog(), request.fileName);
+        if (!includer.refusal().empty())
+            result.messages =
+                explainRefusedInclude(result.messages, request.fileName, includer.refusedName(), includer.refusal());
         if (result.messages.empty()) result.messages = errorLine(request.fileName, 0, "the source does not compile");
         return;
     }
@@ -510,6 +575,7 @@ const int CHILD_CPU_SECONDS = 10;
 const int CHILD_WALL_SECONDS = 60;
 const size_t CHILD_MEMORY_BYTES = size_t(1) << 30;  // resident; the watchdog ends the child beyond it
 const int CHILD_OUT_OF_MEMORY = 3;                  // the child's exit status when the watchdog ends it
+const int CHILD_ORPHANED = 4;                       // the child's exit status when its parent is gone
 #if defined(__SANITIZE_ADDRESS__)
 #define SHADER_COMPILER_UNDER_ASAN 1
 #elif defined(__has_feature)
@@ -635,8 +701,14 @@ void compileInChild(const CompileRequest& request, CompileResult& result) {
         result.messages = failedToStart;
         return;
     }
+    const pid_t parent = getpid();
     pid_t child = fork();
     if (child == 0) {
+        // The child dies with the caller: a killed program leaves no compile
+        // running until its processor limit. The signal is tied to the
+        // forking thread, which waits for the child below. A parent that
+        // died before the request was made has already left us.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(CHILD_ORPHANED);
         close(fds[0]);
         if (includeSockets[0] >= 0) close(includeSockets[0]);
         CompileRequest childRequest = request;

@@ -9,7 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -596,6 +605,73 @@ TEST(Compiler, FrontEndFailuresAndRunawayMacrosEndInAnErrorBlob) {
     EXPECT_EQ(compileSource(PIXEL_SHADER, "ps_4_1").hr, S_OK);
 }
 
+// A macro whose #if evaluation doubles forty times: no memory to speak of,
+// but processor time until the child's limit.
+std::string slowPreprocessorSource() {
+    std::string source = "#define A0 1\n";
+    for (int i = 1; i <= 40; i++)
+        source += "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + " + A" + std::to_string(i - 1) + ")\n";
+    return source + "#if A40\n#endif\nfloat4 main() : SV_Target { return 1; }\n";
+}
+
+// The state letter and parent of a process from /proc ('?' when it is gone).
+char processState(pid_t pid, pid_t* parent = nullptr) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return '?';
+    std::istringstream rest(text.substr(close + 1));
+    char state = '?';
+    long ppid = 0;
+    rest >> state >> ppid;
+    if (parent) *parent = pid_t(ppid);
+    return state;
+}
+
+pid_t childOf(pid_t parent) {
+    DIR* proc = opendir("/proc");
+    if (!proc) return 0;
+    pid_t found = 0;
+    while (dirent* entry = readdir(proc)) {
+        pid_t pid = pid_t(std::atol(entry->d_name));
+        pid_t ppid = 0;
+        if (pid > 0 && processState(pid, &ppid) != '?' && ppid == parent) found = pid;
+    }
+    closedir(proc);
+    return found;
+}
+
+// A caller killed while its compile runs takes the compile process with it.
+TEST(Compiler, TheCompileProcessDiesWithItsCaller) {
+    const std::string source = slowPreprocessorSource();
+    pid_t caller = fork();
+    ASSERT_GE(caller, 0);
+    if (caller == 0) {
+        compileSource(source, "ps_4_1");
+        _exit(0);
+    }
+    using Clock = std::chrono::steady_clock;
+    pid_t compiling = 0;
+    for (auto deadline = Clock::now() + std::chrono::seconds(20); !compiling && Clock::now() < deadline;) {
+        usleep(10000);
+        compiling = childOf(caller);
+    }
+    kill(caller, SIGKILL);
+    int status = 0;
+    waitpid(caller, &status, 0);
+    ASSERT_NE(compiling, 0) << "the compile process never started";
+
+    // Gone, or a zombie waiting for whoever adopted it.
+    bool ended = false;
+    for (auto deadline = Clock::now() + std::chrono::seconds(5); !ended && Clock::now() < deadline;) {
+        char state = processState(compiling);
+        ended = state == '?' || state == 'Z' || state == 'X';
+        if (!ended) usleep(10000);
+    }
+    EXPECT_TRUE(ended) << "the compile process outlived its caller";
+    if (!ended) kill(compiling, SIGKILL);
+}
+
 // ---- macros and includes ----------------------------------------------------
 
 TEST(Compiler, MacrosAreDefinedBeforeTheSource) {
@@ -681,6 +757,41 @@ TEST(Compiler, IncludesGoThroughTheHandler) {
     EXPECT_FALSE(crashed.messages.empty());
     EXPECT_EQ(crashing.opens.size(), 1u);
     EXPECT_EQ(crashing.closes, 1);
+}
+
+// A file that includes itself, directly or through another, is refused at
+// the #include that closes the cycle, after a handful of opens; so is
+// nesting beyond the limit (here through names that differ each time).
+TEST(Compiler, IncludeCyclesAreRefusedAtTheIncludeLine) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* expectedAt;  // the #include line that is refused, as "file(line)"
+        const char* expectedText;
+    };
+    std::vector<std::pair<std::string, std::string>> deep;
+    for (int i = 0; i < 40; i++)
+        deep.push_back({"d" + std::to_string(i) + ".hlsl", "#include \"d" + std::to_string(i + 1) + ".hlsl\"\n"});
+    const Case cases[] = {
+        {"a file including itself", {{"a.hlsl", "float4 tint;\n#include \"a.hlsl\"\n"}}, "a.hlsl(2)", "include cycle"},
+        {"two files including each other",
+         {{"a.hlsl", "#include \"b.hlsl\"\n"}, {"b.hlsl", "float4 tint;\n\n#include <a.hlsl>\n"}},
+         "b.hlsl(3)",
+         "include cycle (c.shd -> a.hlsl -> b.hlsl -> a.hlsl)"},
+        {"the main file included again", {{"a.hlsl", "#include \"c.shd\"\n"}, {"c.shd", ""}}, "a.hlsl(1)", "include cycle"},
+        {"nesting without end", deep, "d31.hlsl(1)", "more than 32 deep"},
+    };
+    for (const Case& c : cases) {
+        TableInclude include;
+        include.files = c.files;
+        Compiled compiled = compileSource("#include \"" + c.files[0].first + "\"\nfloat4 main() : SV_Target { return 1; }",
+                                          "ps_4_1", 0x808, "c.shd", "main", nullptr, &include);
+        EXPECT_TRUE(FAILED(compiled.hr)) << c.what;
+        EXPECT_NE(compiled.messages.find(std::string(c.expectedAt) + ": error: "), std::string::npos) << c.what << "\n" << compiled.messages;
+        EXPECT_NE(compiled.messages.find(c.expectedText), std::string::npos) << c.what << "\n" << compiled.messages;
+        EXPECT_LE(include.opens.size(), 40u) << c.what;
+        EXPECT_EQ(include.closes, int(include.opens.size())) << c.what;
+    }
 }
 
 }  // namespace
