@@ -51,7 +51,11 @@ TEST_F(Lifecycle, RestartRunsAWholeNewDeviceLifeAndKeepsCameraAndWidgets) {
         [&] {
             options = app.optionsDialog;
             app.camPos = vec3{1, 2, 3};
+            cornerTexture = 5;  // as the widgets made them on this device
+            checkTexture = 6;
             app.closeWindow(false);
+            EXPECT_EQ(cornerTexture, ID_NONE) << "made again on the next device";
+            EXPECT_EQ(checkTexture, ID_NONE);
         },
         [] {},
         [&] { app.onKey(27, true); },
@@ -102,6 +106,16 @@ TEST_F(Lifecycle, FailuresEndTheProgramWithExitWhereItIsDue) {
         EXPECT_EQ(shell.pumps, c.pumps);
         EXPECT_EQ(app.renderer, nullptr);
     }
+}
+
+TEST_F(Lifecycle, NoFrameRunsWithoutADeviceEvenWhenTheQuitMessageGoesAstray) {
+    TestApp app;
+    app.loadResult = false;
+    app.destructionPostsQuit = false;
+    ScriptedShell shell(app);
+    EXPECT_NE(app.run(shell), 0);
+    EXPECT_EQ(app.calls, (Calls{"init", "resetCamera", "prepareDevice", "initDevice", "load", "exitDevice", "exit"}));
+    EXPECT_EQ(shell.pumps, 1);
 }
 
 TEST_F(Lifecycle, ARestartClearsHeldKeysAndQuit) {

@@ -52,7 +52,7 @@ void TestApp::exitDevice() {
     calls.push_back("exitDevice");
     delete renderer;
     renderer = nullptr;
-    quitPosted = true;  // the window's destruction
+    quitPosted = destructionPostsQuit;  // the window's destruction
 }
 
 bool TestApp::load() {

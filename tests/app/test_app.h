@@ -58,6 +58,8 @@ public:
     int captureWidth = 0, captureHeight = 0;
     // Set by exitDevice; the shell takes it as the quit message.
     bool quitPosted = false;
+    // False: the window's destruction posts no quit message (it went astray).
+    bool destructionPostsQuit = true;
     int deviceLives = 0;
 };
 
