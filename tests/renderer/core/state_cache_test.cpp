@@ -257,3 +257,41 @@ TEST_F(RendererTest, AHandleIsTheTableCountBeforeTheAdd) {
     EXPECT_EQ(renderer->blendStates.count, before);
     EXPECT_EQ(renderer->addBlendState(BLEND_ONE, BLEND_ZERO, BLENDMODE_ADD, COLOR_MASK_ALL), BlendStateID(before));
 }
+
+TEST_F(RendererTest, NameBasedSettersWithoutASelectedShaderDoNothing) {
+    TextureID t = texture();
+    for (ShaderID none : {ID_NONE, ID_KEEP}) {
+        renderer->reset(RESET_ALL);
+        renderer->setShader(none);
+        renderer->setConstantBytes("color", &red, sizeof(red));
+        renderer->setTexture("Base", t, linearClamp);
+        renderer->setTextureSlice("Base", t, 0);
+        renderer->setSamplerState("base", linearClamp);
+        EXPECT_EQ(renderer->selectedTextures[STAGE_PIXEL][0], ID_NONE);
+        EXPECT_EQ(renderer->selectedSamplers[STAGE_PIXEL][0], ID_NONE);
+    }
+}
+
+TEST_F(RendererTest, BindPointsBeyondTheSlotArraysAreNotSelected) {
+    ShaderID s = shader(positionVS,
+                        "Texture2D far: register(t20); SamplerState farSampler: register(s15);\n"
+                        "float4 main(float4 p: SV_Position): SV_Target { return far.Sample(farSampler, p.xy); }\n");
+    ASSERT_NE(findSlot(renderer->shaders[s].nTextures, renderer->shaders[s].textures, "far"), nullptr);
+    TextureID t = texture();
+    forget();
+    renderer->setShader(s);
+    renderer->setTexture("far", t, linearClamp);
+    renderer->setSamplerState("farSampler", linearClamp);
+    renderer->commitTextures();
+    renderer->commitSamplerStates();
+    // The sampler at s15 is the last slot there is; the texture at t20 has none.
+    ASSERT_EQ(spy->slotRanges.size(), 1u);
+    EXPECT_EQ(spy->slotRanges[0].call, SlotCall::PSSamplers);
+    EXPECT_EQ(spy->slotRanges[0].start, 15u);
+}
+
+TEST_F(RendererTest, ARasterizerBindBeforeState0ExistsBindsTheDeviceDefault) {
+    OpenRenderer bare(recorder);
+    bare.apply();
+    EXPECT_THAT(spy->rasterizerStates, ElementsAre(nullptr));
+}
