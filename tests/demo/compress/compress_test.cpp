@@ -1,0 +1,250 @@
+// The two encoders of compress.shd through the real pass on the device:
+// blocks of known kinds (flat, near-flat, two colours, ramps, noise) and the
+// test photographs, every block decoded by the reference decoder, and the
+// photographs measured against libsquish and stb_dxt in the same run.
+
+#include "image/image.h"
+#include "image/png.h"
+#include "tests/demo/compress/bc1_block.h"
+#include "tests/demo/compress/compress_pass.h"
+#include "tests/demo/compress/picture.h"
+#include "tests/demo/compress/reference_encoders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+const char* const encoderNames[ENCODER_COUNT] = {"least-squares", "plain"};
+
+std::string sourcePath(const std::string& relative) {
+    const char* root = std::getenv("VARENNA_SOURCE_DIR");
+    return std::string(root ? root : ".") + "/" + relative;
+}
+
+// Decoded pictures are saved here for looking at.
+std::string outputPath(const std::string& name) {
+    const char* binary = std::getenv("VARENNA_BINARY_DIR");
+    const std::string folder = std::string(binary ? binary : ".") + "/demo_compress";
+    mkdir(folder.c_str(), 0755);
+    return folder + "/" + name;
+}
+
+void savePicture(const Picture& picture, const std::string& name) {
+    Image image;
+    ASSERT_TRUE(image.loadFromMemory(picture.rgba.data(), FORMAT_RGBA8, PICTURE_SIZE, PICTURE_SIZE));
+    EXPECT_TRUE(savePNG(image, outputPath(name).c_str())) << imageLastError();
+}
+
+const uint8_t* blockAt(const std::vector<uint8_t>& blocks, int bx, int by) {
+    return &blocks[(size_t(by) * BLOCKS_PER_ROW + bx) * BC1_BLOCK_BYTES];
+}
+
+int expand(int level, int bits) { return bits == 5 ? (level << 3) | (level >> 2) : (level << 2) | (level >> 4); }
+
+// The least error a flat block of one channel value can reach with one index
+// for all its texels: over every pair of levels, the nearest of the four
+// palette values.
+int bestFlatError(int value, int bits) {
+    int best = 255;
+    const int top = (1 << bits) - 1;
+    for (int a = 0; a <= top; ++a)
+        for (int b = 0; b <= top; ++b) {
+            const int e0 = expand(a, bits), e1 = expand(b, bits);
+            const int palette[4] = {e0, e1, (2 * e0 + e1) / 3, (e0 + 2 * e1) / 3};
+            for (int p : palette) best = std::min(best, std::abs(p - value));
+        }
+    return best;
+}
+
+class CompressTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        pass = new CompressPass;
+        std::string error;
+        openError = pass->open(sourcePath("demo/compress.shd").c_str(), &error) ? "" : error;
+    }
+    static void TearDownTestSuite() {
+        delete pass;
+        pass = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(openError, "") << "the pass did not open"; }
+
+    static std::vector<uint8_t> encode(const Picture& picture, Encoder encoder) {
+        std::vector<uint8_t> blocks;
+        std::string error;
+        EXPECT_TRUE(pass->setPicture(picture, &error)) << error;
+        EXPECT_TRUE(pass->encode(encoder, &blocks, &error)) << error;
+        return blocks;
+    }
+
+    static CompressPass* pass;
+    static std::string openError;
+};
+
+CompressPass* CompressTest::pass = nullptr;
+std::string CompressTest::openError;
+
+// Kinds of synthetic block, by block position.
+enum BlockKind {
+    KIND_FLAT_REPRESENTABLE,  // one colour that 5:6:5 holds
+    KIND_FLAT,                // one colour of any value
+    KIND_NEAR_FLAT,           // one colour and its neighbours one step away
+    KIND_TWO_COLOURS,
+    KIND_RAMP,
+    KIND_NOISE,
+    KIND_COUNT
+};
+
+BlockKind kindOf(int bx, int by) { return BlockKind((bx + 7 * by) % KIND_COUNT); }
+
+// Every block of the picture is of its position's kind, with colours from a
+// fixed seed; the extremes black and white come first among the flat ones.
+Picture syntheticPicture() {
+    Picture picture;
+    std::mt19937 random(20261231);
+    auto level = [&](int bits) { return int(random() % (1u << bits)); };
+    auto byte = [&]() { return int(random() % 256); };
+    for (int by = 0; by < BLOCKS_PER_ROW; ++by)
+        for (int bx = 0; bx < BLOCKS_PER_ROW; ++bx) {
+            int texels[16][3];
+            int a[3], b[3];
+            const BlockKind kind = kindOf(bx, by);
+            if (kind == KIND_FLAT_REPRESENTABLE) {
+                a[0] = expand(level(5), 5), a[1] = expand(level(6), 6), a[2] = expand(level(5), 5);
+                if (by == 0 && bx < 2 * KIND_COUNT) std::fill(a, a + 3, bx < KIND_COUNT ? 0 : 255);
+            } else
+                for (int c = 0; c < 3; ++c) a[c] = byte(), b[c] = byte();
+            for (int k = 0; k < 16; ++k)
+                for (int c = 0; c < 3; ++c) {
+                    int v = a[c];
+                    switch (kind) {
+                        case KIND_FLAT_REPRESENTABLE:
+                        case KIND_FLAT: break;
+                        case KIND_NEAR_FLAT: v = std::clamp(a[c] + int(random() % 3) - 1, 0, 255); break;
+                        case KIND_TWO_COLOURS: v = (random() & 1) ? a[c] : b[c]; break;
+                        case KIND_RAMP: v = a[c] + (b[c] - a[c]) * ((k & 3) + (k >> 2)) / 6; break;
+                        case KIND_NOISE: v = byte(); break;
+                        case KIND_COUNT: break;
+                    }
+                    texels[k][c] = v;
+                }
+            for (int k = 0; k < 16; ++k) {
+                uint8_t* t = picture.at(bx * 4 + (k & 3), by * 4 + (k >> 2));
+                for (int c = 0; c < 3; ++c) t[c] = uint8_t(texels[k][c]);
+                t[3] = 255;
+            }
+        }
+    return picture;
+}
+
+TEST_F(CompressTest, EveryKindOfBlock) {
+    const Picture source = syntheticPicture();
+    int flatError[256][2];  // by value, for 5 and 6 bits
+    for (int v = 0; v < 256; ++v) flatError[v][0] = bestFlatError(v, 5), flatError[v][1] = bestFlatError(v, 6);
+    for (int e = 0; e < ENCODER_COUNT; ++e) {
+        SCOPED_TRACE(encoderNames[e]);
+        const std::vector<uint8_t> blocks = encode(source, Encoder(e));
+        ASSERT_EQ(blocks.size(), BC1_LEVEL_BYTES);
+        const Picture decoded = decodeBC1Level(blocks);
+        savePicture(decoded, std::string("synthetic-") + encoderNames[e] + ".png");
+        int threeColour = 0, flatWrong = 0, flatNotBest = 0;
+        for (int by = 0; by < BLOCKS_PER_ROW; ++by)
+            for (int bx = 0; bx < BLOCKS_PER_ROW; ++bx) {
+                if (!isFourColourBlock(blockAt(blocks, bx, by)) && ++threeColour <= 3)
+                    ADD_FAILURE() << "three-colour block at " << bx << ", " << by;
+                const BlockKind kind = kindOf(bx, by);
+                if (kind != KIND_FLAT_REPRESENTABLE && kind != KIND_FLAT) continue;
+                const uint8_t* colour = source.at(bx * 4, by * 4);
+                for (int k = 0; k < 16; ++k) {
+                    const uint8_t* got = decoded.at(bx * 4 + (k & 3), by * 4 + (k >> 2));
+                    for (int c = 0; c < 3; ++c) {
+                        const int error = std::abs(int(got[c]) - int(colour[c]));
+                        if (kind == KIND_FLAT_REPRESENTABLE && error != 0 && ++flatWrong <= 3)
+                            ADD_FAILURE() << "flat block at " << bx << ", " << by << " channel " << c << ": "
+                                          << int(got[c]) << " for " << int(colour[c]);
+                        if (kind == KIND_FLAT && error != flatError[colour[c]][c == 1] && ++flatNotBest <= 3)
+                            ADD_FAILURE() << "flat block at " << bx << ", " << by << " channel " << c << ": "
+                                          << int(got[c]) << " for " << int(colour[c]) << ", the best is off by "
+                                          << flatError[colour[c]][c == 1];
+                    }
+                }
+            }
+        EXPECT_EQ(threeColour, 0);
+        EXPECT_EQ(flatWrong, 0);
+        EXPECT_EQ(flatNotBest, 0);
+    }
+}
+
+// The least-squares encoder finds two colours exactly wherever both are
+// representable: they are its endpoints.
+TEST_F(CompressTest, LeastSquaresTwoRepresentableColoursExactly) {
+    Picture source;
+    std::mt19937 random(7);
+    for (int by = 0; by < BLOCKS_PER_ROW; ++by)
+        for (int bx = 0; bx < BLOCKS_PER_ROW; ++bx) {
+            int a[3], b[3];
+            for (int c = 0; c < 3; ++c) {
+                const int bits = c == 1 ? 6 : 5;
+                a[c] = expand(int(random() % (1u << bits)), bits);
+                b[c] = expand(int(random() % (1u << bits)), bits);
+            }
+            const unsigned pattern = unsigned(random());
+            for (int k = 0; k < 16; ++k) {
+                uint8_t* t = source.at(bx * 4 + (k & 3), by * 4 + (k >> 2));
+                for (int c = 0; c < 3; ++c) t[c] = uint8_t((pattern >> k) & 1 ? a[c] : b[c]);
+                t[3] = 255;
+            }
+        }
+    const Picture decoded = decodeBC1Level(encode(source, ENCODER_LEAST_SQUARES));
+    EXPECT_EQ(rgbPsnr(source, decoded), INFINITY);
+}
+
+// The picture the demo shows, and the test photographs: both encoders against
+// libsquish and stb_dxt on the same pictures. The floors guard against
+// regressions; the benchmark (varenna-bench compress) shows the full margins.
+TEST_F(CompressTest, PhotographsAgainstReferenceEncoders) {
+    const char* const photos[] = {"Dune.jpg", "Garden.jpg", "LadyBird.jpg", "RainDrops.jpg", "TwoWings.jpg", "Wood.jpg"};
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    double sums[ENCODER_COUNT] = {}, squishCluster = 0, squishRange = 0, stb = 0;
+    for (const char* name : photos) {
+        SCOPED_TRACE(name);
+        Picture source;
+        std::string error;
+        ASSERT_TRUE(loadPicture(sourcePath(std::string("tests/demo/compress/photos/") + name).c_str(), &source, &error))
+            << error;
+        for (int e = 0; e < ENCODER_COUNT; ++e) {
+            const std::vector<uint8_t> blocks = encode(source, Encoder(e));
+            ASSERT_EQ(blocks.size(), BC1_LEVEL_BYTES);
+            int threeColour = 0;
+            for (size_t b = 0; b < blocks.size(); b += BC1_BLOCK_BYTES) threeColour += !isFourColourBlock(&blocks[b]);
+            EXPECT_EQ(threeColour, 0) << encoderNames[e];
+            const Picture decoded = decodeBC1Level(blocks);
+            sums[e] += rgbPsnr(source, decoded);
+            savePicture(decoded, std::string(name) + "-" + encoderNames[e] + ".png");
+        }
+        std::vector<uint8_t> blocks;
+        encodeWithReference(REFERENCE_SQUISH_CLUSTER, source, threads, &blocks);
+        squishCluster += rgbPsnr(source, decodeBC1Level(blocks));
+        encodeWithReference(REFERENCE_SQUISH_RANGE, source, threads, &blocks);
+        squishRange += rgbPsnr(source, decodeBC1Level(blocks));
+        encodeWithReference(REFERENCE_STB, source, threads, &blocks);
+        stb += rgbPsnr(source, decodeBC1Level(blocks));
+    }
+    const double n = double(std::size(photos));
+    const double leastSquares = sums[ENCODER_LEAST_SQUARES] / n, plain = sums[ENCODER_PLAIN] / n;
+    std::printf("mean RGB PSNR over %d photographs: least-squares %.3f dB, plain %.3f dB, squish cluster %.3f dB, "
+                "squish range %.3f dB, stb %.3f dB\n",
+                int(n), leastSquares, plain, squishCluster / n, squishRange / n, stb / n);
+    EXPECT_GE(leastSquares, squishCluster / n - 0.3);
+    EXPECT_GE(plain, squishRange / n + 0.5);
+}
+
+}  // namespace

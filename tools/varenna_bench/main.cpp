@@ -1,0 +1,39 @@
+// varenna-bench: measurements of the demo, one mode per first argument.
+//
+//   varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N]
+//       quality and speed of the two GPU encoders against CPU encoders
+//
+// Exit status 0 on success, 1 on a failure, 2 on a usage error.
+
+#include "tools/varenna_bench/compress_bench.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Mode {
+    const char* name;
+    int (*run)(int argc, char** argv);  // the arguments after the mode's name
+    const char* usage;
+};
+
+const Mode modes[] = {
+    {"compress", runCompressBench, "compress FOLDER [--csv FILE] [--chart FILE] [--passes N]"},
+};
+
+int usage() {
+    std::fprintf(stderr, "usage:\n");
+    for (const Mode& m : modes) std::fprintf(stderr, "  varenna-bench %s\n", m.usage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    for (const Mode& m : modes)
+        if (std::strcmp(argv[1], m.name) == 0) return m.run(argc - 2, argv + 2);
+    std::fprintf(stderr, "varenna-bench: unknown mode \"%s\"\n", argv[1]);
+    return usage();
+}
