@@ -85,6 +85,12 @@ void release(T*& object) {
 // ---- textures from images and resources handed in
 
 TextureID Direct3D10Renderer::addTexture(Image& image, SamplerStateID samplerState, unsigned flags) {
+    // An empty image has no data to give an immutable texture, and the
+    // device would read as many levels as a full chain has.
+    if (image.pixels == nullptr || image.mipCount < 1) {
+        errorMessage("Couldn't create texture");
+        return ID_NONE;
+    }
     const FORMAT fourChannels = fourChannelForm(image.format);
     if (fourChannels != FORMAT_NONE) image.convert(fourChannels);
 
@@ -161,6 +167,7 @@ TextureID Direct3D10Renderer::addTexture(Image& image, SamplerStateID samplerSta
 }
 
 TextureID Direct3D10Renderer::addTextureResource(ID3D10Resource* resource) {
+    if (resource == nullptr) return ID_NONE;  // the caller's creation failed
     Texture record = {};
     record.texture = resource;
     record.srv = createSRV(resource, DXGI_FORMAT_UNKNOWN, -1);

@@ -317,6 +317,7 @@ TEST_F(DrawingTest, CreationFailuresAreReportedAndAddNothing) {
     Image noFormat;
     ASSERT_NE(noFormat.create(FORMAT_RGBA8, 4, 4), nullptr);
     noFormat.format = FORMAT_RGBE8;  // packed: the device has no format for it
+    Image empty;
     struct Case {
         const char* what;
         std::function<TextureID()> add;
@@ -331,6 +332,9 @@ TEST_F(DrawingTest, CreationFailuresAreReportedAndAddNothing) {
          [&] { return renderer->addDepthTarget(8, 8, 1, FORMAT_RGBA8, 1, ID_NONE, 0); }, "Couldn't create depth target"},
         {"a texture of no device format", [&] { return renderer->addTexture(noFormat, ID_NONE, 0); },
          "Couldn't create texture"},
+        {"a texture of an empty image", [&] { return renderer->addTexture(empty, ID_NONE, 0); },
+         "Couldn't create texture"},
+        {"no resource handed in", [&] { return renderer->addTextureResource(nullptr); }, nullptr},
     };
     const TextureID next = renderer->addRenderTarget(8, 8, 1, 1, FORMAT_RGBA8, 1, ID_NONE, 0) + 1;
     for (const Case& c : cases) {
