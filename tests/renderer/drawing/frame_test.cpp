@@ -5,6 +5,8 @@
 
 #include "tests/renderer/drawing/drawing_fixture.h"
 
+#include <vector>
+
 namespace {
 
 // Corners and centre of the rectangle (x0, y0) to (x1, y1), exclusive.
@@ -226,4 +228,83 @@ TEST_F(DrawingTest, FinishStopsWaitingWhenTheQueryFailsAndSaysSoOnce) {
     });
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Couldn't wait for the GPU to finish");
+}
+
+TEST_F(DrawingTest, MainDepthBufferIsBoundClearedAndTested) {
+    D3D10_TEXTURE2D_DESC d = {backBufferWidth, backBufferHeight, 1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0},
+                              D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
+    ID3D10Texture2D* depthBuffer = nullptr;
+    ID3D10DepthStencilView* depthView = nullptr;
+    ASSERT_EQ(glDevice->CreateTexture2D(&d, nullptr, &depthBuffer), S_OK);
+    ASSERT_EQ(glDevice->CreateDepthStencilView(depthBuffer, nullptr, &depthView), S_OK);
+    renderer->setFrameBuffer(backBufferRTV, depthView);
+    beginBackBufferFrame();
+
+    // 2D vertices sit at depth 0: a "less" test passes where the buffer
+    // holds more than 0; a stencil test "equal to 0" where it holds 0.
+    const DepthStateID depthLess =
+        renderer->addDepthState(true, false, COMPARE_LESS, false, 0xFF, COMPARE_ALWAYS, STENCIL_KEEP, STENCIL_KEEP,
+                                STENCIL_KEEP);
+    const DepthStateID stencilZero =
+        renderer->addDepthState(false, false, COMPARE_LEQUAL, true, 0xFF, COMPARE_EQUAL, STENCIL_KEEP, STENCIL_KEEP,
+                                STENCIL_KEEP);
+    struct Clear {
+        bool depth, stencil;
+        float depthValue;
+        unsigned stencilValue;
+    };
+    const struct {
+        const char* what;
+        std::vector<Clear> clears;
+        DepthStateID state;
+        bool drawn;
+    } cases[] = {
+        {"depth cleared to 1", {{true, false, 1, 0}}, depthLess, true},
+        {"depth cleared to 0", {{true, false, 0, 0}}, depthLess, false},
+        {"a stencil clear leaves depth alone", {{true, false, 0, 0}, {false, true, 1, 0}}, depthLess, false},
+        {"stencil cleared to 1", {{false, true, 1, 1}}, stencilZero, false},
+        {"stencil cleared to 0", {{false, true, 1, 1}, {false, true, 1, 0x100}}, stencilZero, true},
+    };
+    for (const auto& c : cases) {
+        clearTo(0, 0, 0);
+        for (const Clear& k : c.clears) renderer->clear(false, k.depth, k.stencil, nullptr, k.depthValue, k.stencilValue);
+        const vec2 corners[4] = {{0, 0}, {8, 0}, {0, 8}, {8, 8}};
+        renderer->drawSolid2D(PRIM_TRIANGLE_STRIP, corners, 4, ID_NONE, c.state, nullptr);
+        EXPECT_EQ(readBackBuffer().at(4, 4), c.drawn ? rgba(255, 255, 255) : rgba(0, 0, 0)) << c.what;
+    }
+    renderer->setFrameBuffer(backBufferRTV, nullptr);
+    renderer->bindBackBuffer();
+    depthView->Release();
+    depthBuffer->Release();
+}
+
+TEST_F(DrawingTest, IndexedDrawsStartAtTheirFirstIndexAndIgnoreTheVertexRange) {
+    // Two triangles side by side; drawElements from index 3 draws the right one.
+    const ShaderID shader = renderer->addShader(
+        "float4 main(float2 position : Position) : SV_Position { return float4(position, 0, 1); }", nullptr,
+        "float4 main() : SV_Target { return float4(1, 1, 0, 1); }", 0, 0, 0, nullptr, nullptr, "indexed.shd");
+    ASSERT_NE(shader, ID_NONE);
+    const VertexAttribDesc position = {0, ATTRIB_POSITION, ATTRIB_FORMAT_FLOAT, 2};
+    const VertexFormatID format = renderer->addVertexFormat(&position, 1, shader);
+    const float corners[6][2] = {{-1, 1}, {0, 1}, {-1, -1}, {0, 1}, {1, 1}, {0, -1}};
+    const VertexBufferID vertices = renderer->addVertexBuffer(sizeof corners, BUFFER_STATIC, corners);
+    const uint16_t indices[6] = {0, 1, 2, 3, 4, 5};
+    const IndexBufferID indexBuffer = renderer->addIndexBuffer(6, 2, BUFFER_STATIC, indices);
+    ASSERT_TRUE(format != ID_NONE && vertices != ID_NONE && indexBuffer != ID_NONE);
+    renderer->reset(RESET_ALL);
+    renderer->setShader(shader);
+    renderer->setVertexFormat(format);
+    renderer->setVertexBuffer(0, vertices, 0);
+    renderer->setIndexBuffer(indexBuffer);
+    renderer->setDepthState(noDepthTest);
+    renderer->apply();
+    renderer->drawElements(PRIM_TRIANGLES, 3, 3, 1000, 1000);
+    Pixels p = readBackBuffer();
+    EXPECT_EQ(p.at(2, 2), rgba(0, 0, 0)) << "the first triangle is not drawn";
+    EXPECT_EQ(p.at(34, 2), rgba(255, 255, 0)) << "the second triangle is";
+    clearTo(0, 0, 0);
+    renderer->drawArrays(PRIM_TRIANGLES, 0, 3);
+    p = readBackBuffer();
+    EXPECT_EQ(p.at(2, 2), rgba(255, 255, 0));
+    EXPECT_EQ(p.at(34, 2), rgba(0, 0, 0));
 }
