@@ -1,18 +1,22 @@
 #include "host/registry.h"
 #include "host/registry_testing.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -27,8 +31,6 @@ struct RegistryValue {
 const off_t maxKeyFileSize = 64 * 1024 * 1024;
 
 long long writeLimit = -1;
-
-bool sameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 // ---- file format -------------------------------------------------------
 
@@ -112,9 +114,12 @@ std::string formatValue(const RegistryValue& v) {
     } else {
         std::snprintf(buffer, sizeof(buffer), "hex(%x):", unsigned(v.type));
         line += buffer;
+        static const char hex[] = "0123456789abcdef";
+        line.reserve(line.size() + 3 * v.data.size() + 1);
         for (size_t i = 0; i < v.data.size(); i++) {
-            std::snprintf(buffer, sizeof(buffer), i ? ",%02x" : "%02x", unsigned(v.data[i]));
-            line += buffer;
+            if (i) line += ',';
+            line += hex[v.data[i] >> 4];
+            line += hex[v.data[i] & 15];
         }
     }
     line += '\n';
@@ -187,9 +192,40 @@ enum KeyFileState {
                           // the key is refused rather than written over
 };
 
-// Reads every readable value of a key file.
-KeyFileState readKeyFile(const std::string& path, std::vector<RegistryValue>& values) {
-    values.clear();
+// A key file as read: its readable values (the first of each name) and every
+// line, so that a write gives back the lines it does not understand
+// (comments, damaged or foreign lines, later duplicates) as they were.
+struct KeyFile {
+    std::vector<RegistryValue> values;
+    std::vector<std::string> lines;       // without their '\n'
+    std::vector<long> lineValues;         // per line: its index in values, or -1 when kept as it is
+    std::vector<long> valueLines;         // per value: its line, or -1 for a value new since the read
+    std::unordered_map<std::string, size_t> byName;  // lower-cased name -> index in values
+
+    static std::string fold(const char* name) {
+        std::string folded = name;
+        for (char& c : folded) c = char(std::tolower((unsigned char)c));
+        return folded;
+    }
+
+    RegistryValue* find(const char* name) {
+        auto found = byName.find(fold(name));
+        return found == byName.end() ? nullptr : &values[found->second];
+    }
+
+    // Appends a value that is not in the file yet; it is written after the
+    // file's last line.
+    RegistryValue& add(const char* name, DWORD type) {
+        byName.emplace(fold(name), values.size());
+        values.push_back(RegistryValue{name, type, {}});
+        valueLines.push_back(-1);
+        return values.back();
+    }
+};
+
+// Reads every line and every readable value of a key file.
+KeyFileState readKeyFile(const std::string& path, KeyFile& file) {
+    file = KeyFile();
     // Non-blocking, so a named pipe in the file's place cannot hold the reader.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? KEY_FILE_MISSING : KEY_FILE_UNREADABLE;
@@ -199,6 +235,7 @@ KeyFileState readKeyFile(const std::string& path, std::vector<RegistryValue>& va
         return KEY_FILE_UNREADABLE;
     }
     std::string content;
+    content.reserve(size_t(info.st_size));
     char chunk[65536];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof(chunk));
@@ -212,17 +249,23 @@ KeyFileState readKeyFile(const std::string& path, std::vector<RegistryValue>& va
     }
     ::close(fd);
 
-    std::unordered_set<std::string> seen;  // lower-cased names: of two that differ in case the first counts
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
         if (end == std::string::npos) end = content.size();
+        file.lines.push_back(content.substr(start, end - start));
+        long lineValue = -1;
         RegistryValue v;
-        if (parseLine(content.substr(start, end - start), v)) {
-            std::string folded = v.name;
-            for (char& c : folded) c = char(std::tolower((unsigned char)c));
-            if (seen.insert(folded).second) values.push_back(std::move(v));
+        if (parseLine(file.lines.back(), v)) {
+            // Of two names that differ only in case the first counts; the
+            // second stays in the file as it is.
+            if (file.byName.emplace(KeyFile::fold(v.name.c_str()), file.values.size()).second) {
+                lineValue = long(file.values.size());
+                file.values.push_back(std::move(v));
+                file.valueLines.push_back(long(file.lines.size() - 1));
+            }
         }
+        file.lineValues.push_back(lineValue);
         start = end + 1;
     }
     return KEY_FILE_READ;
@@ -251,26 +294,125 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Replaces the key file with the values, atomically.
-LONG writeKeyFile(const std::string& path, const std::string& keyName, const std::vector<RegistryValue>& values) {
-    std::string content = "; Settings of HKEY_CURRENT_USER\\";
-    appendEscaped(content, keyName);
-    content += ", one value a line.\n";
-    for (const RegistryValue& v : values) content += formatValue(v);
-
-    // A key file that is a link (settings kept elsewhere) stays a link: the
-    // file it points to is replaced instead.
-    std::string target = path;
+// The file a write replaces: the key file, or what it links to (a key file
+// that is a link, settings kept elsewhere, stays a link). Empty when the link
+// leads nowhere.
+std::string writeTarget(const std::string& path) {
     struct stat link;
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved) == nullptr) return ERROR_ACCESS_DENIED;
-        target = resolved;
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) return "";
+    return resolved;
+}
+
+// Temporaries are named "<key file>.tmp.<process id>.<count>": unique to one
+// write of one thread, and telling whose a left-over one was.
+std::atomic<unsigned> temporaryCount{0};
+
+std::string temporaryPrefix(const std::string& target) { return target + ".tmp."; }
+
+// Removes the temporaries of writers that died before renaming them. Called
+// with the key's lock held, so no live writer of ours is between creating
+// and renaming one; a writer that takes no lock (an older program) is still
+// spared while its process lives.
+void removeStaleTemporaries(const std::string& target) {
+    size_t slash = target.rfind('/');
+    std::string folder = target.substr(0, slash);
+    std::string prefix = temporaryPrefix(target.substr(slash + 1));
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+        const char* digits = name + prefix.size();
+        char* end;
+        errno = 0;
+        long pid = std::strtol(digits, &end, 10);
+        if (end == digits || !std::isdigit((unsigned char)digits[0]) || errno != 0 || (*end != '\0' && *end != '.'))
+            continue;
+        if (pid <= 0 || pid > INT_MAX || pid == long(getpid())) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to tell
+        ::unlinkat(dirfd(dir), name, 0);
     }
-    std::string temporary = target + ".tmp." + std::to_string(getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::closedir(dir);
+}
+
+// An exclusive advisory lock on "<key file>.lock", which serialises the
+// read-modify-write of every writer of the key: threads (each holds its own
+// open file) and processes alike. Released when this goes out of scope, or
+// when the process dies.
+class KeyLock {
+public:
+    explicit KeyLock(const std::string& target) {
+        fd = ::open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            status = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED;
+            return;
+        }
+        // A writer holds the lock for one small file write; one that keeps it
+        // for seconds is stuck, and waiting longer would hang this program.
+        const int maxWaitMicroseconds = 10 * 1000 * 1000;
+        int waited = 0, pause = 100;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= maxWaitMicroseconds) {
+                status = ERROR_WRITE_FAULT;
+                return;
+            }
+            ::usleep(useconds_t(pause));
+            waited += pause;
+            if (pause < 5000) pause *= 2;
+        }
+        status = ERROR_SUCCESS;
+    }
+    ~KeyLock() {
+        if (fd >= 0) ::close(fd);
+    }
+    KeyLock(const KeyLock&) = delete;
+    KeyLock& operator=(const KeyLock&) = delete;
+
+    // ERROR_SUCCESS when held.
+    LONG result() const { return status; }
+
+private:
+    int fd = -1;
+    LONG status = ERROR_WRITE_FAULT;
+};
+
+// Replaces `target` with the file's lines and values, atomically; the caller
+// holds the key's lock. A new file starts with a comment naming the key. The
+// file keeps its permission bits.
+LONG writeKeyFile(const std::string& target, const std::string& keyName, const KeyFile& file) {
+    std::string content;
+    if (file.lines.empty()) {
+        content = "; Settings of HKEY_CURRENT_USER\\";
+        appendEscaped(content, keyName);
+        content += ", one value a line.\n";
+    }
+    for (size_t i = 0; i < file.lines.size(); i++) {
+        long value = file.lineValues[i];
+        if (value >= 0) {
+            content += formatValue(file.values[size_t(value)]);
+        } else {
+            content += file.lines[i];
+            content += '\n';
+        }
+    }
+    for (size_t i = 0; i < file.values.size(); i++)
+        if (file.valueLines[i] < 0) content += formatValue(file.values[i]);
+    // The reader takes no larger file: writing one would lose every setting.
+    if (content.size() > size_t(maxKeyFileSize)) return ERROR_FILE_TOO_LARGE;
+
+    struct stat existing;
+    bool exists = ::stat(target.c_str(), &existing) == 0;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+        temporary = temporaryPrefix(target) + std::to_string(getpid()) + "." + std::to_string(temporaryCount++);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED;
-    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    bool ok = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) && writeAll(fd, content) && ::fsync(fd) == 0;
     int savedErrno = errno;
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -330,10 +472,24 @@ struct HKEY__ {
     std::string path;     // the key's file
     std::string keyName;  // as given, for the file's comment line
     bool writable;
-    std::vector<RegistryValue> values;
+    KeyFile file;         // as last read or written through this handle
 };
 
 namespace {
+
+// Under the key's lock: removes stale temporaries and makes the key's file
+// when it is (still) missing.
+LONG lockedCreate(const std::string& target, HKEY__& key, bool& created) {
+    KeyLock lock(target);
+    if (lock.result() != ERROR_SUCCESS) return lock.result();
+    removeStaleTemporaries(target);
+    KeyFileState state = readKeyFile(key.path, key.file);
+    if (state == KEY_FILE_UNREADABLE) return ERROR_ACCESS_DENIED;
+    if (state == KEY_FILE_READ) return ERROR_SUCCESS;
+    LONG status = writeKeyFile(target, key.keyName, key.file);
+    created = status == ERROR_SUCCESS;
+    return status;
+}
 
 LONG openKey(HKEY root, const char* subKey, REGSAM sam, bool create, HKEY* result, DWORD* disposition) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
@@ -361,32 +517,24 @@ LONG openKey(HKEY root, const char* subKey, REGSAM sam, bool create, HKEY* resul
     path += "/" + components.back() + ".reg";
 
     HKEY key = new HKEY__{path, subKey, (sam & KEY_SET_VALUE) != 0, {}};
-    KeyFileState state = readKeyFile(path, key->values);
-    if (state == KEY_FILE_UNREADABLE) {
+    KeyFileState state = readKeyFile(path, key->file);
+    bool created = false;
+    LONG status = state == KEY_FILE_UNREADABLE ? ERROR_ACCESS_DENIED
+                  : state == KEY_FILE_MISSING && !create ? ERROR_FILE_NOT_FOUND
+                                                         : ERROR_SUCCESS;
+    if (status == ERROR_SUCCESS && create) {
+        // A missing file is made under the lock, so that a key another
+        // program creates and fills meanwhile is not replaced by an empty one.
+        std::string target = writeTarget(path);
+        status = target.empty() ? ERROR_ACCESS_DENIED : lockedCreate(target, *key, created);
+    }
+    if (status != ERROR_SUCCESS) {
         delete key;
-        return ERROR_ACCESS_DENIED;
+        return status;
     }
-    bool exists = state == KEY_FILE_READ;
-    if (!exists && !create) {
-        delete key;
-        return ERROR_FILE_NOT_FOUND;
-    }
-    if (!exists) {
-        LONG status = writeKeyFile(path, key->keyName, key->values);
-        if (status != ERROR_SUCCESS) {
-            delete key;
-            return status;
-        }
-    }
-    if (disposition != nullptr) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    if (disposition != nullptr) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *result = key;
     return ERROR_SUCCESS;
-}
-
-RegistryValue* findValue(std::vector<RegistryValue>& values, const char* name) {
-    for (RegistryValue& v : values)
-        if (sameName(v.name, name)) return &v;
-    return nullptr;
 }
 
 bool isValidKey(HKEY key) { return key != nullptr && key != HKEY_CURRENT_USER; }
@@ -423,8 +571,8 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* k
 LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLength, DWORD* reserved,
                    DWORD* type, BYTE* data, DWORD* dataLength) {
     if (!isValidKey(key) || valueName == nullptr || valueNameLength == nullptr) return ERROR_INVALID_PARAMETER;
-    if (index >= key->values.size()) return ERROR_NO_MORE_ITEMS;
-    const RegistryValue& v = key->values[index];
+    if (index >= key->file.values.size()) return ERROR_NO_MORE_ITEMS;
+    const RegistryValue& v = key->file.values[index];
     if (v.name.size() + 1 > *valueNameLength) return ERROR_MORE_DATA;
     std::memcpy(valueName, v.name.c_str(), v.name.size() + 1);
     *valueNameLength = DWORD(v.name.size());
@@ -434,7 +582,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLengt
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
                       DWORD* dataLength) {
     if (!isValidKey(key)) return ERROR_INVALID_HANDLE;
-    const RegistryValue* v = findValue(key->values, valueName != nullptr ? valueName : "");
+    const RegistryValue* v = key->file.find(valueName != nullptr ? valueName : "");
     if (v == nullptr) return ERROR_FILE_NOT_FOUND;
     return copyData(*v, type, data, dataLength);
 }
@@ -447,19 +595,21 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
     if (data == nullptr && dataLength > 0) return ERROR_INVALID_PARAMETER;
     if (type == REG_DWORD && dataLength != 4) return ERROR_INVALID_PARAMETER;
 
-    // Start from what is on disk now, so values written meanwhile are kept.
-    std::vector<RegistryValue> values;
-    if (readKeyFile(key->path, values) == KEY_FILE_UNREADABLE) return ERROR_ACCESS_DENIED;
-    RegistryValue* target = findValue(values, valueName);
-    if (target == nullptr) {
-        values.push_back(RegistryValue{valueName, type, {}});
-        target = &values.back();
-    }
-    target->type = type;
-    target->data.assign(data, data + dataLength);
+    std::string target = writeTarget(key->path);
+    if (target.empty()) return ERROR_ACCESS_DENIED;
+    // Read, change and write under the lock, so that values other writers
+    // set meanwhile, in this process or another, are kept.
+    KeyLock lock(target);
+    if (lock.result() != ERROR_SUCCESS) return lock.result();
+    KeyFile file;
+    if (readKeyFile(key->path, file) == KEY_FILE_UNREADABLE) return ERROR_ACCESS_DENIED;
+    RegistryValue* value = file.find(valueName);
+    if (value == nullptr) value = &file.add(valueName, type);
+    value->type = type;
+    value->data.assign(data, data + dataLength);
 
-    LONG status = writeKeyFile(key->path, key->keyName, values);
-    if (status == ERROR_SUCCESS) key->values = std::move(values);
+    LONG status = writeKeyFile(target, key->keyName, file);
+    if (status == ERROR_SUCCESS) key->file = std::move(file);
     return status;
 }
 

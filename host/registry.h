@@ -16,8 +16,16 @@
 // first one counts.
 //
 // Writing: RegSetValueExA re-reads the file, changes the one value, keeps
-// every other value (of any type) and replaces the file atomically (temporary
-// file, flush, rename), so a crash or a full disk leaves the previous file.
+// every other value (of any type) and every line it does not understand
+// (comments, damaged or foreign lines) as it was, and replaces the file
+// atomically (a temporary file unique to the write, flush, rename), so a
+// crash or a full disk leaves the previous file. The file keeps its
+// permission bits. Writers of one key, threads and processes alike, take
+// turns through an advisory lock on "<key file>.lock", so values two
+// programs set at once all survive. A write that would make the file larger
+// than the reader accepts (64 MiB) is refused with ERROR_FILE_TOO_LARGE.
+// Opening a key for writing removes the temporaries of writers that died
+// before finishing.
 //
 // Names of values compare without regard to case, as on the system the
 // program was designed for. Only HKEY_CURRENT_USER is provided.

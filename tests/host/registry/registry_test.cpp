@@ -2,11 +2,18 @@
 #include "host/registry_testing.h"
 #include "tests/support/temp_config_home.h"
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,7 +71,63 @@ protected:
         registrySetWriteLimitForTesting(-1);
         TempConfigHome::TearDown();
     }
+
+    std::vector<std::string> folderEntries() {
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr) return names;
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        closedir(dir);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Sets `count` DWORD values named prefix0, prefix1 ... through one handle;
+    // true when every call succeeded.
+    static bool setMany(const std::string& prefix, int count) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
+            return false;
+        bool all = true;
+        for (int i = 0; i < count; i++) {
+            DWORD value = DWORD(i);
+            std::string name = prefix + std::to_string(i);
+            if (RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) !=
+                ERROR_SUCCESS)
+                all = false;
+        }
+        RegCloseKey(key);
+        return all;
+    }
+
+    // Names of every value of the key.
+    std::vector<std::string> valueNames() {
+        std::vector<std::string> names;
+        HKEY reader = open();
+        for (const Value& v : enumerate(reader)) names.push_back(v.name);
+        RegCloseKey(reader);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 };
+
+// Waits for a child until a deadline; false (and the child killed) when it
+// has not ended by then or did not exit with status 0.
+bool childSucceeded(pid_t child, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 TEST_F(Registry, MissingKeyCannotBeOpenedForReading) {
     HKEY key = reinterpret_cast<HKEY>(1);
@@ -203,14 +266,137 @@ TEST_F(Registry, FailedWriteLeavesThePreviousFileAndNoTemporary) {
         EXPECT_EQ(readFile(keyFile()), before) << "limit " << limit;
     }
     RegCloseKey(key);
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"Tavik.reg", "Tavik.reg.lock"}));
+}
 
-    DIR* dir = opendir(folder.c_str());
-    ASSERT_NE(dir, nullptr);
-    std::vector<std::string> names;
-    while (dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-    closedir(dir);
-    EXPECT_EQ(names, std::vector<std::string>{"Tavik.reg"});
+TEST_F(Registry, ConcurrentWritersLoseNoValue) {
+    const int count = 150;
+    std::vector<std::string> expected;
+    for (const char* prefix : {"First", "Second"})
+        for (int i = 0; i < count; i++) expected.push_back(prefix + std::to_string(i));
+    std::sort(expected.begin(), expected.end());
+
+    // Two programs.
+    pid_t children[2];
+    const char* prefixes[2] = {"First", "Second"};
+    for (int c = 0; c < 2; c++) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) _exit(setMany(prefixes[c], count) ? 0 : 1);
+    }
+    for (int c = 0; c < 2; c++) EXPECT_TRUE(childSucceeded(children[c], 120)) << "every set of writer " << c << " succeeds";
+    EXPECT_EQ(valueNames(), expected) << "two processes";
+    ASSERT_EQ(remove(keyFile().c_str()), 0);
+
+    // Two threads of one program.
+    bool succeeded[2] = {false, false};
+    std::thread first([&] { succeeded[0] = setMany("First", count); });
+    std::thread second([&] { succeeded[1] = setMany("Second", count); });
+    first.join();
+    second.join();
+    EXPECT_TRUE(succeeded[0] && succeeded[1]) << "every set of both threads succeeds";
+    EXPECT_EQ(valueNames(), expected) << "two threads";
+}
+
+TEST_F(Registry, WriteKeepsLinesItDoesNotUnderstandAndTheFilesMode) {
+    std::string before = "; my own notes\n"
+                         "\"Width\"=dword:00000010\n"
+                         "# a foreign line\n"
+                         "\"width\"=dword:00000020\n"  // a later duplicate: not a value, kept as it is
+                         "\"Future\"=qword:0000000000000001\n"
+                         "\"Text\"=\"ok\"\r\n";
+    writeFile(keyFile(), before);
+    ASSERT_EQ(chmod(keyFile().c_str(), 0600), 0);
+    HKEY key = create();
+    setDword(key, "Width", 0x30);
+    setDword(key, "Added", 1);
+    RegCloseKey(key);
+    EXPECT_EQ(readFile(keyFile()), "; my own notes\n"
+                                   "\"Width\"=dword:00000030\n"
+                                   "# a foreign line\n"
+                                   "\"width\"=dword:00000020\n"
+                                   "\"Future\"=qword:0000000000000001\n"
+                                   "\"Text\"=\"ok\"\n"
+                                   "\"Added\"=dword:00000001\n");
+    struct stat info;
+    ASSERT_EQ(stat(keyFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(Registry, ValueTheReaderCouldNotTakeIsRefusedAndTheKeyKept) {
+    HKEY key = create();
+    setDword(key, "Kept", 7);
+    // Written as hex, 3 characters a byte: past the reader's 64 MiB.
+    std::vector<BYTE> huge(23u << 20, 0xab);
+    EXPECT_EQ(RegSetValueExA(key, "Huge", 0, REG_BINARY, huge.data(), DWORD(huge.size())), ERROR_FILE_TOO_LARGE);
+    RegCloseKey(key);
+    HKEY reader = open();
+    ASSERT_NE(reader, nullptr);
+    DWORD kept = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExA(reader, "Kept", nullptr, nullptr, reinterpret_cast<BYTE*>(&kept), &size), ERROR_SUCCESS);
+    EXPECT_EQ(kept, 7u);
+    EXPECT_EQ(RegQueryValueExA(reader, "Huge", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(reader);
+}
+
+TEST_F(Registry, OpeningForWritingRemovesTemporariesOfDeadWriters) {
+    pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    std::string deadId = std::to_string(dead), liveId = std::to_string(getppid());
+    RegCloseKey(create());
+    const char* kept[] = {"Tavik.reg", "Tavik.reg.lock"};
+    struct {
+        std::string name;
+        bool stale;
+    } temporaries[] = {
+        {"Tavik.reg.tmp." + deadId + ".3", true},
+        {"Tavik.reg.tmp." + deadId, true},  // as older versions named them
+        {"Tavik.reg.tmp." + liveId + ".0", false},
+        {"Other.reg.tmp." + deadId + ".0", false},  // another key's
+        {"Tavik.reg.tmp.x" + deadId, false},
+    };
+    for (auto& t : temporaries) writeFile(folder + "/" + t.name, "\"Half\"=dw");
+    RegCloseKey(open());  // reading leaves them
+    EXPECT_EQ(folderEntries().size(), 2 + sizeof(temporaries) / sizeof(temporaries[0]));
+
+    RegCloseKey(create());
+    std::vector<std::string> expected(kept, kept + 2);
+    for (auto& t : temporaries)
+        if (!t.stale) expected.push_back(t.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderEntries(), expected);
+}
+
+// Reading enumerates the values and queries each by name, as the settings
+// store does. In a child with a processor-time limit: a lookup that walks
+// every value makes 200,000 of them take minutes.
+TEST_F(Registry, ReadingManyValuesTakesTimeInProportion) {
+    std::string content;
+    const int count = 200000;
+    for (int i = 0; i < count; i++) content += "\"Value" + std::to_string(i) + "\"=dword:00000001\n";
+    writeFile(keyFile(), content);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{20, 21};
+        setrlimit(RLIMIT_CPU, &limit);
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, KEY_READ, &key) != ERROR_SUCCESS) _exit(1);
+        int found = 0;
+        for (DWORD index = 0;; index++) {
+            char name[256];
+            DWORD nameLength = sizeof(name), type = 0;
+            if (RegEnumValueA(key, index, name, &nameLength, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS) break;
+            DWORD value, size = 4;
+            if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS)
+                found++;
+        }
+        RegCloseKey(key);
+        _exit(found == count ? 0 : 1);
+    }
+    EXPECT_TRUE(childSucceeded(child, 120));
 }
 
 TEST_F(Registry, SomethingElseInTheKeyFilesPlaceIsRefusedAndKept) {
