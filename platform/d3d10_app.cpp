@@ -127,15 +127,12 @@ bool D3D10App::initDevice() {
     }
 
     // The largest supported count at or below the request, stepping by 2.
-    while (msaaSamples > 0) {
-        UINT qualityLevels = 0;
-        if (SUCCEEDED(device->CheckMultisampleQualityLevels(backBufferFormat, UINT(msaaSamples), &qualityLevels)) &&
-            qualityLevels > 0) {
-            antiAliasSamples = msaaSamples;
-            break;
-        }
-        msaaSamples -= 2;
-    }
+    // An even request the device cannot meet at all (2 where only 4 exists)
+    // ends at single sampling rather than at no count: the setting is kept
+    // across runs, and a count of 0 would fail every start from then on.
+    while (msaaSamples > 0 && !sampleCountSupported(msaaSamples)) msaaSamples -= 2;
+    if (msaaSamples < 1 && sampleCountSupported(1)) msaaSamples = 1;
+    if (msaaSamples >= 1) antiAliasSamples = msaaSamples;
 
     DXGI_SWAP_CHAIN_DESC desc = {};
     desc.BufferDesc.Width = UINT(client.right - client.left);
@@ -188,6 +185,12 @@ bool D3D10App::initDevice() {
     cullBack = renderer->addRasterizerState(CULL_BACK, FILL_SOLID, true, false);
     cullFront = renderer->addRasterizerState(CULL_FRONT, FILL_SOLID, true, false);
     return true;
+}
+
+bool D3D10App::sampleCountSupported(int samples) {
+    UINT qualityLevels = 0;
+    return SUCCEEDED(device->CheckMultisampleQualityLevels(backBufferFormat, UINT(samples), &qualityLevels)) &&
+           qualityLevels > 0;
 }
 
 bool D3D10App::createBuffers() {

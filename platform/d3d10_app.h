@@ -12,8 +12,9 @@
 // resolution list (each size of at least 640 x 480 once, the fullscreen
 // size's refresh rate the one nearest 85 Hz); the window, centred in the work
 // area and never larger than it when windowed; the device; the largest
-// supported sample count stepping down by 2 from the request (written back
-// into antiAliasSamples); the swap chain; the views; the renderer; the
+// supported sample count stepping down by 2 from the request, or 1 when
+// none of those is supported (written back into antiAliasSamples); the swap
+// chain; the views; the renderer; the
 // anti-aliasing list's selection; the GUI defaults in the order linearClamp,
 // defaultFont, blendSrcAlpha, noDepthTest, noDepthWrite, cullNone, cullBack,
 // cullFront (the first rasterizer state is the renderer's fallback).
@@ -62,4 +63,7 @@ private:
     // viewport of width x height; false when one of them cannot be made.
     bool createBuffers();
     void releaseBuffers();
+    // The device has at least one quality level of the count for the back
+    // buffer's format.
+    bool sampleCountSupported(int samples);
 };

@@ -2,6 +2,7 @@
 
 #include "app/base_app.h"
 #include "host/app_services.h"
+#include "host/message_queue.h"
 #include "host/module.h"
 #include "host/window.h"
 #include "platform/window_proc.h"
@@ -64,6 +65,12 @@ int runProgram(BaseApp* application) {
         WindowShell shell;
         shell.joystick.open();
         status = app->run(shell);
+        // A start-up that failed after its window was made leaves that
+        // window's quit message queued; nothing may take it for a later
+        // window of this process.
+        MSG leftOver;
+        while (PeekMessageA(&leftOver, nullptr, 0, 0, PM_REMOVE)) {
+        }
     }
 
     delete app;
