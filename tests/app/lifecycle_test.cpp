@@ -143,6 +143,45 @@ TEST_F(Lifecycle, ARestartClearsHeldKeysAndQuit) {
     EXPECT_EQ(app.deviceLives, 2);
 }
 
+TEST_F(Lifecycle, EscapeWithTheMouseCapturedReleasesItInAWindowAndQuitsInFullscreen) {
+    for (bool fullscreen : {false, true}) {
+        SCOPED_TRACE(fullscreen ? "fullscreen" : "windowed");
+        TestApp app;
+        ScriptedShell shell(app);
+        shell.script = {[&] {
+            app.fullscreen = fullscreen;
+            app.captureMouse(true);
+            app.takeCalls();
+            app.onKey(27, true);
+            EXPECT_FALSE(app.mouseCaptured);
+            if (fullscreen)
+                EXPECT_EQ(app.calls, (Calls{"onClose", "unload", "exitDevice"}));
+            else
+                EXPECT_TRUE(app.calls.empty());
+        }};
+        EXPECT_EQ(app.run(shell), 0);
+    }
+}
+
+TEST_F(Lifecycle, HeldKeysDoNotMoveTheCameraWhileTheOptionsDialogIsShown) {
+    TestApp app;
+    ScriptedShell shell(app);
+    shell.script = {
+        [&] {
+            app.onKey(app.keyOptions, true);
+            app.onKey(app.keyForward, true);
+        },
+        [] {},
+        [&] {
+            EXPECT_EQ(app.camPos.z, 0);
+            app.onKey(app.keyOptions, true);  // hidden again
+        },
+        [] {},
+        [&] { EXPECT_GT(app.camPos.z, 0); },
+    };
+    EXPECT_EQ(app.run(shell), 0);
+}
+
 TEST_F(Lifecycle, ASecondCloseInTheSamePumpNeitherTearsDownTwiceNorTurnsAQuitIntoARestart) {
     TestApp app;
     ScriptedShell shell(app);
