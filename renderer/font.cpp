@@ -75,12 +75,12 @@ void Renderer::buildTextVertices(FontID font, const char* text, float x, float y
         }
         const Glyph& g = glyphs[*c];
         const float x0 = px, x1 = px + g.advance * charWidth, y0 = py, y1 = py + charHeight;
-        *out++ = {x0, y0, g.left, g.top};
-        *out++ = {x1, y0, g.right, g.top};
-        *out++ = {x0, y1, g.left, g.bottom};
-        *out++ = {x0, y1, g.left, g.bottom};
-        *out++ = {x1, y0, g.right, g.top};
-        *out++ = {x1, y1, g.right, g.bottom};
+        *out++ = {{x0, y0}, {g.left, g.top}};
+        *out++ = {{x1, y0}, {g.right, g.top}};
+        *out++ = {{x0, y1}, {g.left, g.bottom}};
+        *out++ = {{x0, y1}, {g.left, g.bottom}};
+        *out++ = {{x1, y0}, {g.right, g.top}};
+        *out++ = {{x1, y1}, {g.right, g.bottom}};
         px = x1;
     }
 }
