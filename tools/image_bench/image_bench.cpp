@@ -3,7 +3,8 @@
 //
 // For each size (1024 x 1024 and 4096 x 4096) it renders a photograph-like
 // picture (value-noise landscape with sky, texture and sensor grain), writes
-// it as PPM, encodes it with cjpeg at quality 90, then times, best of N runs:
+// it as PPM, encodes it with cjpeg at quality 90, baseline and progressive,
+// then times, best of N runs:
 //   loadImage      Image::loadImage on the file (open, decode, close)
 //   libjpeg        a bare in-process decode with libjpeg into one buffer
 //   djpeg          the process `djpeg -outfile /dev/null`, fork to exit
@@ -93,6 +94,8 @@ std::vector<unsigned char> photograph(int size) {
     return rgb;
 }
 
+bool withinGoal = true;  // every row's loadImage / djpeg at most 1.1
+
 bool run(const char *const argv[]) {
     pid_t pid;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, (char *const *)argv, environ) != 0) return false;
@@ -125,6 +128,48 @@ double decodeBare(const char *path) {
     return elapsed;
 }
 
+// Encodes the picture and prints one row of timings; false when a step fails.
+bool measure(const std::string &ppm, const std::string &jpg, int size, bool progressive, int runs) {
+    const char *encode[] = {"cjpeg", "-quality", "90", progressive ? "-progressive" : "-baseline", "-outfile",
+                            jpg.c_str(), ppm.c_str(), nullptr};
+    if (!run(encode)) {
+        fprintf(stderr, "cjpeg failed (package libjpeg-turbo-progs)\n");
+        return false;
+    }
+    FILE *encoded = fopen(jpg.c_str(), "rb");
+    if (!encoded) return false;
+    fseek(encoded, 0, SEEK_END);
+    long jpegBytes = ftell(encoded);
+    fclose(encoded);
+
+    double bestLoad = 1e9, bestBare = 1e9, bestDjpeg = 1e9;
+    for (int i = 0; i < runs; i++) {
+        const char *decode[] = {"djpeg", "-outfile", "/dev/null", jpg.c_str(), nullptr};
+        double start = now();
+        if (!run(decode)) {
+            fprintf(stderr, "djpeg failed\n");
+            return false;
+        }
+        bestDjpeg = fmin(bestDjpeg, now() - start);
+
+        Image image;
+        start = now();
+        bool loaded = image.loadImage(jpg.c_str());
+        bestLoad = fmin(bestLoad, now() - start);
+        if (!loaded || image.width != size || image.format != FORMAT_RGB8) {
+            fprintf(stderr, "loadImage failed: %s\n", imageLastError());
+            return false;
+        }
+        bestBare = fmin(bestBare, decodeBare(jpg.c_str()));
+    }
+    double ratio = bestLoad / bestDjpeg;
+    printf("%4d x %-4d %-12s %10ld %12.2f %12.2f %12.2f %14.3f %14.3f\n", size, size,
+           progressive ? "progressive" : "baseline", jpegBytes, bestLoad * 1e3, bestBare * 1e3, bestDjpeg * 1e3, ratio,
+           bestLoad / bestBare);
+    if (ratio > 1.1) withinGoal = false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -136,57 +181,25 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::string folder = folderPattern;
-    bool ok = true;
 
-    printf("%-11s %10s %12s %12s %12s %14s %14s\n", "size", "jpeg bytes", "loadImage ms", "libjpeg ms", "djpeg ms",
-           "load/djpeg", "load/libjpeg");
+    printf("%-11s %-12s %10s %12s %12s %12s %14s %14s\n", "size", "coding", "jpeg bytes", "loadImage ms", "libjpeg ms",
+           "djpeg ms", "load/djpeg", "load/libjpeg");
     const int sizes[] = {1024, 4096};
     for (int size : sizes) {
-        std::string ppm = folder + "/photo.ppm", jpg = folder + "/photo.jpg";
+        std::string ppm = folder + "/photo.ppm";
         std::vector<unsigned char> rgb = photograph(size);
         FILE *file = fopen(ppm.c_str(), "wb");
         if (!file) return 1;
         fprintf(file, "P6\n%d %d\n255\n", size, size);
         fwrite(rgb.data(), 1, rgb.size(), file);
         fclose(file);
-        const char *encode[] = {"cjpeg", "-quality", "90", "-outfile", jpg.c_str(), ppm.c_str(), nullptr};
-        if (!run(encode)) {
-            fprintf(stderr, "cjpeg failed (package libjpeg-turbo-progs)\n");
-            return 1;
+        for (bool progressive : {false, true}) {
+            std::string jpg = folder + (progressive ? "/progressive.jpg" : "/baseline.jpg");
+            if (!measure(ppm, jpg, size, progressive, runs)) return 1;
         }
-        FILE *encoded = fopen(jpg.c_str(), "rb");
-        fseek(encoded, 0, SEEK_END);
-        long jpegBytes = ftell(encoded);
-        fclose(encoded);
-
-        int n = runs;
-        double bestLoad = 1e9, bestBare = 1e9, bestDjpeg = 1e9;
-        for (int i = 0; i < n; i++) {
-            const char *decode[] = {"djpeg", "-outfile", "/dev/null", jpg.c_str(), nullptr};
-            double start = now();
-            if (!run(decode)) {
-                fprintf(stderr, "djpeg failed\n");
-                return 1;
-            }
-            bestDjpeg = fmin(bestDjpeg, now() - start);
-
-            Image image;
-            start = now();
-            bool loaded = image.loadImage(jpg.c_str());
-            bestLoad = fmin(bestLoad, now() - start);
-            if (!loaded || image.width != size || image.format != FORMAT_RGB8) {
-                fprintf(stderr, "loadImage failed: %s\n", imageLastError());
-                return 1;
-            }
-            bestBare = fmin(bestBare, decodeBare(jpg.c_str()));
-        }
-        double ratio = bestLoad / bestDjpeg;
-        printf("%4d x %-4d %10ld %12.2f %12.2f %12.2f %14.3f %14.3f\n", size, size, jpegBytes, bestLoad * 1e3,
-               bestBare * 1e3, bestDjpeg * 1e3, ratio, bestLoad / bestBare);
-        if (ratio > 1.1) ok = false;
     }
     std::string command = "rm -rf '" + folder + "'";
     if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", folder.c_str());
-    printf("%s\n", ok ? "loadImage within 1.1 x djpeg" : "loadImage slower than 1.1 x djpeg");
-    return ok ? 0 : 1;
+    printf("%s\n", withinGoal ? "loadImage within 1.1 x djpeg" : "loadImage slower than 1.1 x djpeg");
+    return withinGoal ? 0 : 1;
 }
