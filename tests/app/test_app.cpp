@@ -41,8 +41,9 @@ bool TestApp::initDevice() {
     resolutionList->clearItems();
     for (const std::string& mode : modes) {
         int index = resolutionList->addItem(mode.c_str());
-        if (std::atoi(mode.c_str()) == fullscreenWidth && std::atoi(std::strchr(mode.c_str(), 'x') + 1) == fullscreenHeight)
-            resolutionList->selectItem(index);
+        int modeWidth = std::atoi(mode.c_str());
+        int modeHeight = std::atoi(std::strchr(mode.c_str(), 'x') + 1);
+        if (modeWidth == fullscreenWidth && modeHeight == fullscreenHeight) resolutionList->selectItem(index);
     }
     antiAliasList->selectItem(antiAliasSamples / 2);
     return true;
