@@ -104,6 +104,7 @@ void Config::readRegistry() {
 
 bool Config::writeRegistry() {
     HKEY key = nullptr;
+    bool allWritten = true;
     for (unsigned i = 0; i < entries.count; i++) {
         ConfigEntry& entry = entries[i];
         if (!entry.changed) continue;
@@ -112,8 +113,12 @@ bool Config::writeRegistry() {
                             nullptr) != ERROR_SUCCESS) {
             return false;
         }
-        RegSetValueExA(key, entry.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&entry.value), sizeof(entry.value));
+        // One value that fails (a full disk) does not stop the others, which
+        // may still fit.
+        if (RegSetValueExA(key, entry.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&entry.value),
+                           sizeof(entry.value)) != ERROR_SUCCESS)
+            allWritten = false;
     }
     if (key != nullptr) RegCloseKey(key);
-    return true;
+    return allWritten;
 }

@@ -37,7 +37,9 @@ public:
     // leaves the store as it is (defaults apply). Other value types are skipped.
     void readRegistry();
     // Writes the changed entries as DWORDs; with none changed the registry is
-    // not touched. False when the key could not be opened for writing.
+    // not touched. False when the key could not be opened for writing or any
+    // value could not be written (a full disk, a read-only folder): then not
+    // every setting was saved.
     bool writeRegistry();
 
     unsigned getEntryCount() const { return entries.count; }

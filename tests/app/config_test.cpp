@@ -290,6 +290,22 @@ TEST_F(Settings, InterruptedWriteLeavesThePreviousFileIntact) {
     EXPECT_EQ(app.keyLeft, 37);
 }
 
+TEST_F(Settings, WriteRegistryReportsValuesItCouldNotSave) {
+    storeDword("KeyLeft", 37);  // the key exists: opening it writes nothing
+    Config config;
+    config.readRegistry();
+    config.setInt("KeyLeft", 65);
+    config.setInt("KeyRight", 68);
+    registrySetWriteLimitForTesting(0);  // the disk is full
+    EXPECT_FALSE(config.writeRegistry());
+    registrySetWriteLimitForTesting(-1);
+    EXPECT_TRUE(config.writeRegistry());  // room again: both are saved
+    Config next;
+    next.readRegistry();
+    EXPECT_EQ(next.getInt("KeyLeft", 0), 65);
+    EXPECT_EQ(next.getInt("KeyRight", 0), 68);
+}
+
 TEST_F(Settings, ChangedFieldsReachTheNextRun) {
     run([](BaseApp& app) {
         app.keyForward = 87;
