@@ -7,8 +7,8 @@
 //   2D drawing: begin2D, the rolling vertex buffer, drawSolid2D, drawTextured2D
 
 #include "renderer/direct3d10_renderer.h"
+#include "renderer/shader_stages.h"
 
-#include "gpu/blob.h"
 #include "host/app_services.h"
 
 #include <cstring>
@@ -45,21 +45,6 @@ template <class T>
 void release(T*& object) {
     if (object) object->Release();
     object = nullptr;
-}
-
-// The constant buffers of one stage of a shader, their system-memory copies
-// and dirty flags.
-void releaseConstantBuffers(ID3D10Buffer**& buffers, unsigned char**& copies, bool*& dirty, unsigned count) {
-    for (unsigned i = 0; i < count; ++i) {
-        if (buffers) release(buffers[i]);
-        if (copies) std::free(copies[i]);
-    }
-    std::free(buffers);
-    std::free(copies);
-    std::free(dirty);
-    buffers = nullptr;
-    copies = nullptr;
-    dirty = nullptr;
 }
 
 }  // namespace
@@ -99,22 +84,7 @@ Direct3D10Renderer::~Direct3D10Renderer() {
     device->ClearState();
     release(eventQuery);
 
-    for (unsigned i = 0; i < shaders.count; ++i) {
-        ShaderRecord& s = shaders[i];
-        release(s.vertexShader);
-        release(s.pixelShader);
-        release(s.geometryShader);
-        release(s.inputSignature);
-        releaseConstantBuffers(s.vsConstantBuffers, s.vsConstantMem, s.vsDirty, s.nVSConstantBuffers);
-        releaseConstantBuffers(s.gsConstantBuffers, s.gsConstantMem, s.gsDirty, s.nGSConstantBuffers);
-        releaseConstantBuffers(s.psConstantBuffers, s.psConstantMem, s.psDirty, s.nPSConstantBuffers);
-        for (unsigned j = 0; j < s.nConstants; ++j) std::free(s.constants[j].name);
-        for (unsigned j = 0; j < s.nTextures; ++j) std::free(s.textures[j].name);
-        for (unsigned j = 0; j < s.nSamplers; ++j) std::free(s.samplers[j].name);
-        std::free(s.constants);
-        std::free(s.textures);
-        std::free(s.samplers);
-    }
+    for (unsigned i = 0; i < shaders.count; ++i) releaseShaderRecord(shaders[i]);
     for (unsigned i = 0; i < vertexFormats.count; ++i) release(vertexFormats[i].inputLayout);
     for (unsigned i = 0; i < vertexBuffers.count; ++i) release(vertexBuffers[i].vertexBuffer);
     for (unsigned i = 0; i < indexBuffers.count; ++i) release(indexBuffers[i].indexBuffer);
