@@ -1,11 +1,11 @@
 #include "tests/demo/compress/compress_pass.h"
 
 #include "gpu/device.h"
-#include "gpu/shader_compiler.h"
+#include "image/image.h"
+#include "renderer/direct3d10_renderer.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -18,97 +18,18 @@ void release(T*& object) {
 }
 
 const char* const LEAST_SQUARES_DEFINE = "#define USE_LEAST_SQUARES\n";
-
-// The sections of a shader file, found and numbered as the renderer finds
-// them: each marker at its first occurrence, a section running to the next
-// marker, starting after the CR/LF run that follows its marker; its line is
-// the count of LF before its first character; the header is everything
-// before the first marker unless the file starts with '['.
-struct ShaderFile {
-    std::string header, vertex, pixel;
-    int vertexLine = 0, pixelLine = 0;
-    bool hasHeader = false, hasVertex = false, hasPixel = false;
-};
-
-bool readShaderFile(const char* fileName, ShaderFile* file, std::string* error) {
-    FILE* f = std::fopen(fileName, "rb");
-    if (!f) {
-        *error = std::string("Couldn't load \"") + fileName + "\"";
-        return false;
-    }
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    std::fclose(f);
-    const char* const markers[3] = {"[Vertex shader]", "[Geometry shader]", "[Fragment shader]"};
-    size_t at[3];
-    size_t first = text.size();
-    for (int m = 0; m < 3; ++m) {
-        at[m] = text.find(markers[m]);
-        if (at[m] != std::string::npos) first = std::min(first, at[m]);
-    }
-    auto sectionEnd = [&](size_t start) {
-        size_t end = text.size();
-        for (size_t a : at)
-            if (a != std::string::npos && a >= start) end = std::min(end, a);
-        return end;
-    };
-    auto section = [&](int m, std::string* out, int* line) {
-        if (at[m] == std::string::npos) return false;
-        size_t start = at[m] + std::strlen(markers[m]);
-        while (start < text.size() && (text[start] == '\r' || text[start] == '\n')) ++start;
-        *out = text.substr(start, sectionEnd(start) - start);
-        *line = int(std::count(text.begin(), text.begin() + start, '\n'));
-        return true;
-    };
-    file->hasHeader = !text.empty() && text[0] != '[';
-    if (file->hasHeader) file->header = text.substr(0, first);
-    int unusedLine;
-    std::string geometry;
-    file->hasVertex = section(0, &file->vertex, &file->vertexLine);
-    if (section(1, &geometry, &unusedLine)) {
-        *error = std::string(fileName) + ": the compression pass has no geometry stage";
-        return false;
-    }
-    file->hasPixel = section(2, &file->pixel, &file->pixelLine);
-    if (!file->hasVertex || !file->hasPixel) {
-        *error = std::string(fileName) + ": needs a vertex and a fragment section";
-        return false;
-    }
-    return true;
-}
-
-// One stage as the renderer compiles it: extra text, header, "#line n+1",
-// the section; entry "main", flags 0x808.
-bool compileStage(const ShaderFile& file, bool pixel, const char* extra, const char* fileName, std::string* code,
-                  std::string* error) {
-    std::string source = extra ? extra : "";
-    if (file.hasHeader) source += file.header;
-    source += "#line " + std::to_string((pixel ? file.pixelLine : file.vertexLine) + 1) + "\n";
-    source += pixel ? file.pixel : file.vertex;
-    ID3D10Blob* blob = nullptr;
-    ID3D10Blob* errors = nullptr;
-    HRESULT hr = D3DX10CompileFromMemory(source.data(), source.size(), fileName, nullptr, nullptr, "main",
-                                         pixel ? "ps_4_1" : "vs_4_1",
-                                         D3D10_SHADER_ENABLE_STRICTNESS | D3D10_SHADER_PACK_MATRIX_ROW_MAJOR, 0,
-                                         nullptr, &blob, &errors, nullptr);
-    if (SUCCEEDED(hr) && blob) code->assign(static_cast<const char*>(blob->GetBufferPointer()), blob->GetBufferSize());
-    else *error = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "compile failed";
-    release(blob);
-    release(errors);
-    return SUCCEEDED(hr) && !code->empty();
-}
+constexpr uint8_t ALL_STENCIL_BITS = 0xFF;
 
 }  // namespace
 
 struct CompressPass::Device {
     ID3D10Device1* device = nullptr;
-    ID3D10VertexShader* vertexShaders[ENCODER_COUNT] = {};
-    ID3D10PixelShader* pixelShaders[ENCODER_COUNT] = {};
-    ID3D10Texture2D* source = nullptr;
-    ID3D10ShaderResourceView1* sourceView = nullptr;
-    ID3D10Texture2D* target = nullptr;
-    ID3D10RenderTargetView* targetView = nullptr;
+    Direct3D10Renderer* renderer = nullptr;
+    ShaderID shaders[ENCODER_COUNT] = {ID_NONE, ID_NONE};
+    TextureID source = ID_NONE;
+    TextureID target = ID_NONE;
+    RasterizerStateID cullNone = ID_NONE;
+    DepthStateID noDepthTest = ID_NONE;
     ID3D10Texture2D* staging = nullptr;
     ID3D10Query* done = nullptr;
 };
@@ -116,17 +37,9 @@ struct CompressPass::Device {
 CompressPass::CompressPass() : d(new Device) {}
 
 CompressPass::~CompressPass() {
-    if (d->device) d->device->ClearState();
     release(d->done);
     release(d->staging);
-    release(d->targetView);
-    release(d->target);
-    release(d->sourceView);
-    release(d->source);
-    for (int e = 0; e < ENCODER_COUNT; ++e) {
-        release(d->vertexShaders[e]);
-        release(d->pixelShaders[e]);
-    }
+    delete d->renderer;  // before the device it was made on
     release(d->device);
     delete d;
 }
@@ -137,29 +50,23 @@ bool CompressPass::open(const char* shaderFile, std::string* error) {
         *error = "Couldn't create D3D10 device";
         return false;
     }
-    ShaderFile file;
-    if (!readShaderFile(shaderFile, &file, error)) return false;
+    d->renderer = new Direct3D10Renderer(d->device);
+    // The states the demo's pass selects, made as the application makes them.
+    d->cullNone = d->renderer->addRasterizerState(CULL_NONE, FILL_SOLID, true, false);
+    d->noDepthTest = d->renderer->addDepthState(false, false, COMPARE_LEQUAL, false, ALL_STENCIL_BITS, COMPARE_ALWAYS,
+                                                STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP);
     for (int e = 0; e < ENCODER_COUNT; ++e) {
-        const char* extra = e == ENCODER_LEAST_SQUARES ? LEAST_SQUARES_DEFINE : nullptr;
-        std::string vs, ps;
-        if (!compileStage(file, false, extra, shaderFile, &vs, error) ||
-            !compileStage(file, true, extra, shaderFile, &ps, error))
-            return false;
-        if (d->device->CreateVertexShader(vs.data(), vs.size(), &d->vertexShaders[e]) != S_OK ||
-            d->device->CreatePixelShader(ps.data(), ps.size(), &d->pixelShaders[e]) != S_OK) {
-            *error = "the device refused a compiled stage";
+        d->shaders[e] = d->renderer->addShaderFromFile(shaderFile, e == ENCODER_LEAST_SQUARES ? LEAST_SQUARES_DEFINE : nullptr);
+        if (d->shaders[e] == ID_NONE) {
+            *error = std::string(shaderFile) + " did not compile (the compiler's message is above)";
             return false;
         }
     }
-    D3D10_TEXTURE2D_DESC target = {UINT(BLOCKS_PER_ROW), UINT(BLOCKS_PER_ROW), 1, 1, DXGI_FORMAT_R32G32_UINT, {1, 0},
-                                   D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
-    D3D10_TEXTURE2D_DESC staging = target;
-    staging.Usage = D3D10_USAGE_STAGING;
-    staging.BindFlags = 0;
-    staging.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
+    d->target = d->renderer->addRenderTarget(BLOCKS_PER_ROW, BLOCKS_PER_ROW, 1, 1, FORMAT_RG32UI, 1, ID_NONE, 0);
+    D3D10_TEXTURE2D_DESC staging = {UINT(BLOCKS_PER_ROW), UINT(BLOCKS_PER_ROW), 1, 1, DXGI_FORMAT_R32G32_UINT, {1, 0},
+                                    D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ, 0};
     D3D10_QUERY_DESC event = {D3D10_QUERY_EVENT, 0};
-    if (d->device->CreateTexture2D(&target, nullptr, &d->target) != S_OK ||
-        d->device->CreateRenderTargetView(d->target, nullptr, &d->targetView) != S_OK ||
+    if (d->cullNone == ID_NONE || d->noDepthTest == ID_NONE || d->target == ID_NONE ||
         d->device->CreateTexture2D(&staging, nullptr, &d->staging) != S_OK ||
         d->device->CreateQuery(&event, &d->done) != S_OK) {
         *error = "Couldn't create the block target";
@@ -169,30 +76,31 @@ bool CompressPass::open(const char* shaderFile, std::string* error) {
 }
 
 bool CompressPass::setPicture(const Picture& picture, std::string* error) {
-    release(d->sourceView);
-    release(d->source);
-    D3D10_TEXTURE2D_DESC desc = {UINT(PICTURE_SIZE), UINT(PICTURE_SIZE), 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0},
-                                 D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
-    D3D10_SUBRESOURCE_DATA data = {picture.rgba.data(), UINT(PICTURE_SIZE * 4), 0};
-    if (d->device->CreateTexture2D(&desc, &data, &d->source) != S_OK ||
-        d->device->CreateShaderResourceView1(d->source, nullptr, &d->sourceView) != S_OK) {
+    if (d->source != ID_NONE) d->renderer->removeTexture(d->source);
+    Image image;
+    if (!image.loadFromMemory(picture.rgba.data(), FORMAT_RGBA8, PICTURE_SIZE, PICTURE_SIZE)) {
+        *error = imageLastError();
+        return false;
+    }
+    d->source = d->renderer->addTexture(image, ID_NONE, 0);
+    if (d->source == ID_NONE) {
         *error = "Couldn't create the source texture";
         return false;
     }
     return true;
 }
 
+// The demo's compression pass, call for call.
 void CompressPass::draw(Encoder encoder) {
-    ID3D10Device1* device = d->device;
-    device->OMSetRenderTargets(1, &d->targetView, nullptr);
-    D3D10_VIEWPORT viewport = {0, 0, UINT(BLOCKS_PER_ROW), UINT(BLOCKS_PER_ROW), 0.0f, 1.0f};
-    device->RSSetViewports(1, &viewport);
-    ID3D10ShaderResourceView* view = d->sourceView;
-    device->PSSetShaderResources(0, 1, &view);
-    device->VSSetShader(d->vertexShaders[encoder]);
-    device->PSSetShader(d->pixelShaders[encoder]);
-    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    device->Draw(3, 0);
+    Direct3D10Renderer* r = d->renderer;
+    r->bindRenderTargets(&d->target, 1, ID_NONE, -1, nullptr);
+    r->reset(RESET_ALL);
+    r->setRasterizerState(d->cullNone);
+    r->setShader(d->shaders[encoder]);
+    r->setTexture("Tex", d->source);
+    r->setDepthState(d->noDepthTest, 0);
+    r->apply();
+    r->drawArrays(PRIM_TRIANGLES, 0, 3);
 }
 
 bool CompressPass::finish() {
@@ -209,7 +117,7 @@ bool CompressPass::finish() {
 
 bool CompressPass::encode(Encoder encoder, std::vector<uint8_t>* blocks, std::string* error) {
     draw(encoder);
-    d->device->CopyResource(d->staging, d->target);
+    d->device->CopyResource(d->staging, d->renderer->getResource(d->target));
     D3D10_MAPPED_TEXTURE2D mapped = {};
     if (d->staging->Map(0, D3D10_MAP_READ, 0, &mapped) != S_OK || !mapped.pData) {
         *error = "Couldn't read the block target back";

@@ -1,9 +1,9 @@
 #pragma once
-// The demo's compression pass on a headless device: "compress.shd" compiled
-// twice as the program compiles it (as it stands, and with
-// "#define USE_LEAST_SQUARES\n" in front), a picture as the source texture
-// "Tex", one triangle over the 256 x 256 block target, and the target read
-// back as the blocks of a 1024 x 1024 BC1 level.
+// The demo's compression pass on a headless device, through the renderer as
+// the demo drives it: "compress.shd" loaded twice with addShaderFromFile (as
+// it stands, and with "#define USE_LEAST_SQUARES\n" in front), a picture as
+// the source texture "Tex", one triangle over the 256 x 256 FORMAT_RG32UI
+// target, and the target read back as the blocks of a 1024 x 1024 BC1 level.
 //
 // Use (SDL_VIDEODRIVER=offscreen where there is no display):
 //   CompressPass pass;
