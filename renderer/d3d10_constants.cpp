@@ -18,16 +18,30 @@ using namespace shader_stages;
 
 namespace {
 
-typedef void (ID3D10Device::*SetResources)(UINT, UINT, ID3D10ShaderResourceView* const*);
-typedef void (ID3D10Device::*SetSamplers)(UINT, UINT, ID3D10SamplerState* const*);
-typedef void (ID3D10Device::*SetConstantBuffers)(UINT, UINT, ID3D10Buffer* const*);
+void setShaderResources(ID3D10Device* device, int stage, UINT start, UINT count,
+                        ID3D10ShaderResourceView* const* views) {
+    switch (stage) {
+    case STAGE_VERTEX: device->VSSetShaderResources(start, count, views); break;
+    case STAGE_GEOMETRY: device->GSSetShaderResources(start, count, views); break;
+    default: device->PSSetShaderResources(start, count, views); break;
+    }
+}
 
-const SetResources setShaderResources[STAGE_COUNT] = {
-    &ID3D10Device::VSSetShaderResources, &ID3D10Device::GSSetShaderResources, &ID3D10Device::PSSetShaderResources};
-const SetSamplers setSamplers[STAGE_COUNT] = {&ID3D10Device::VSSetSamplers, &ID3D10Device::GSSetSamplers,
-                                              &ID3D10Device::PSSetSamplers};
-const SetConstantBuffers setConstantBuffers[STAGE_COUNT] = {
-    &ID3D10Device::VSSetConstantBuffers, &ID3D10Device::GSSetConstantBuffers, &ID3D10Device::PSSetConstantBuffers};
+void setSamplers(ID3D10Device* device, int stage, UINT start, UINT count, ID3D10SamplerState* const* states) {
+    switch (stage) {
+    case STAGE_VERTEX: device->VSSetSamplers(start, count, states); break;
+    case STAGE_GEOMETRY: device->GSSetSamplers(start, count, states); break;
+    default: device->PSSetSamplers(start, count, states); break;
+    }
+}
+
+void setConstantBuffers(ID3D10Device* device, int stage, UINT count, ID3D10Buffer* const* buffers) {
+    switch (stage) {
+    case STAGE_VERTEX: device->VSSetConstantBuffers(0, count, buffers); break;
+    case STAGE_GEOMETRY: device->GSSetConstantBuffers(0, count, buffers); break;
+    default: device->PSSetConstantBuffers(0, count, buffers); break;
+    }
+}
 
 // A bind point the slot arrays can hold (shaders keep to t0-t15 and s0-s15;
 // a register beyond them is never written outside the arrays).
@@ -146,7 +160,7 @@ void Direct3D10Renderer::commitTextures() {
             current[i] = selected[i];
             currentSlice[i] = selectedSlice[i];
         }
-        (device->*setShaderResources[stage])(UINT(first), UINT(last - first + 1), views);
+        setShaderResources(device, stage, UINT(first), UINT(last - first + 1), views);
     }
 }
 
@@ -166,7 +180,7 @@ void Direct3D10Renderer::commitSamplerStates() {
             states[i - first] = selected[i] < 0 ? nullptr : samplerStates[selected[i]];
             current[i] = selected[i];
         }
-        (device->*setSamplers[stage])(UINT(first), UINT(last - first + 1), states);
+        setSamplers(device, stage, UINT(first), UINT(last - first + 1), states);
     }
 }
 
@@ -184,7 +198,7 @@ void Direct3D10Renderer::bindShader(ShaderID shader) {
         device->PSSetShader(record.pixelShader);
         for (int stage = 0; stage < STAGE_COUNT; stage++) {
             unsigned count = record.*constantBufferCount[stage];
-            if (count != 0) (device->*setConstantBuffers[stage])(0, count, record.*constantBuffers[stage]);
+            if (count != 0) setConstantBuffers(device, stage, count, record.*constantBuffers[stage]);
         }
     }
     currentShader = shader;
