@@ -65,6 +65,13 @@ TEST_F(DrawingTest, RenderTargetIsDrawnIntoAndThenSampled) {
     EXPECT_EQ(p.at(39, 39), rgba(0, 255, 0));
     EXPECT_EQ(p.at(40, 20), rgba(0, 0, 0));
     EXPECT_EQ(p.at(7, 20), rgba(0, 0, 0));
+
+    // Made a target again, it is first unbound from the texture slot it is
+    // read through, and nothing else is sent to the slots.
+    recording->clear();
+    renderer->bindRenderTargets(&target, 1, ID_NONE, -1, nullptr);
+    EXPECT_EQ(recording->count("PSSetShaderResources"), 1);
+    EXPECT_EQ(recording->count("VSSetShaderResources") + recording->count("GSSetShaderResources"), 0);
 }
 
 TEST_F(DrawingTest, TargetSlotsLeftOverFromAnEarlierBindAreNotCleared) {
