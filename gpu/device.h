@@ -113,5 +113,12 @@ public:
 // no context the device can run on, and with E_INVALIDARG for a driver type
 // other than hardware, a feature level above 10.1 or another SDK version.
 // The adapter may be null (the first one) and software must be null.
+//
+// D3D10_CREATE_DEVICE_DEBUG turns the checking mode on for the rest of the
+// process, as VARENNA_GPU_CHECKS=1 in the environment does (it is always on
+// in builds without NDEBUG): each refused description, ignored copy and
+// draw that draws nothing writes one line "operation: rule" to standard
+// error, and an error of the graphics driver after an operation is reported
+// there too.
 HRESULT D3D10CreateDevice1(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, void* software, UINT flags,
                            D3D10_FEATURE_LEVEL1 featureLevel, UINT sdkVersion, ID3D10Device1** device);

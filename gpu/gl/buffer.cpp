@@ -1,10 +1,19 @@
 #include "gpu/gl/buffer.h"
 
-#include "gpu/gl/gl.h"
+#include "gpu/gl/checking.h"
 #include "gpu/gl/device.h"
+#include "gpu/gl/gl.h"
 
 #include <cstring>
 #include <new>
+
+namespace {
+
+// Constant buffers are read in 16-byte registers, at most 4096 of them.
+const UINT CONSTANT_REGISTER_BYTES = 16;
+const UINT MAX_CONSTANT_BUFFER_BYTES = 4096 * CONSTANT_REGISTER_BYTES;
+
+}  // namespace
 
 GLBuffer::GLBuffer(GLDevice* device, const D3D10_BUFFER_DESC& description) : GLDeviceChild(device), desc(description) {}
 
@@ -77,27 +86,37 @@ void GLBuffer::Unmap() {
 
 HRESULT createGLBuffer(GLDevice* device, const D3D10_BUFFER_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
                        ID3D10Buffer** out) {
+    const char* op = "CreateBuffer";
     if (out) *out = nullptr;
-    if (!desc || desc->ByteWidth == 0 || desc->Usage > D3D10_USAGE_STAGING) return E_INVALIDARG;
+    if (!desc) return refuse(op, "no description");
+    if (desc->ByteWidth == 0) return refuse(op, "ByteWidth is 0");
+    if (desc->Usage > D3D10_USAGE_STAGING) return refuse(op, "usage is not default, immutable, dynamic or staging");
     const UINT bind = desc->BindFlags;
-    if (bind & (D3D10_BIND_RENDER_TARGET | D3D10_BIND_DEPTH_STENCIL)) return E_INVALIDARG;
+    if (bind & (D3D10_BIND_RENDER_TARGET | D3D10_BIND_DEPTH_STENCIL))
+        return refuse(op, "a buffer is not bound as a render or depth target");
     // A constant buffer is bound on its own, in whole 16-byte registers.
-    if ((bind & D3D10_BIND_CONSTANT_BUFFER) && (bind != D3D10_BIND_CONSTANT_BUFFER || desc->ByteWidth % 16 != 0 ||
-                                                desc->ByteWidth > 65536))
-        return E_INVALIDARG;
-    if (initialData && !initialData->pSysMem) return E_INVALIDARG;
+    if ((bind & D3D10_BIND_CONSTANT_BUFFER) && bind != D3D10_BIND_CONSTANT_BUFFER)
+        return refuse(op, "a constant buffer has no other binding");
+    if ((bind & D3D10_BIND_CONSTANT_BUFFER) && desc->ByteWidth % CONSTANT_REGISTER_BYTES != 0)
+        return refuse(op, "a constant buffer's size is a multiple of 16");
+    if ((bind & D3D10_BIND_CONSTANT_BUFFER) && desc->ByteWidth > MAX_CONSTANT_BUFFER_BYTES)
+        return refuse(op, "a constant buffer holds at most 65536 bytes");
+    if (initialData && !initialData->pSysMem) return refuse(op, "the initial data has no pointer");
     switch (desc->Usage) {
     case D3D10_USAGE_DEFAULT:
-        if (desc->CPUAccessFlags) return E_INVALIDARG;
+        if (desc->CPUAccessFlags) return refuse(op, "default usage allows no CPU access");
         break;
     case D3D10_USAGE_IMMUTABLE:
-        if (!initialData || desc->CPUAccessFlags) return E_INVALIDARG;
+        if (!initialData) return refuse(op, "an immutable buffer needs initial data");
+        if (desc->CPUAccessFlags) return refuse(op, "immutable usage allows no CPU access");
         break;
     case D3D10_USAGE_DYNAMIC:
-        if (desc->CPUAccessFlags != D3D10_CPU_ACCESS_WRITE) return E_INVALIDARG;
+        if (desc->CPUAccessFlags != D3D10_CPU_ACCESS_WRITE) return refuse(op, "a dynamic buffer has CPU write access only");
         break;
     case D3D10_USAGE_STAGING:
-        if (bind || !(desc->CPUAccessFlags & (D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE))) return E_INVALIDARG;
+        if (bind) return refuse(op, "a staging buffer has no bind flags");
+        if (!(desc->CPUAccessFlags & (D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE)))
+            return refuse(op, "a staging buffer needs CPU read or write access");
         break;
     }
     if (!out) return S_FALSE;

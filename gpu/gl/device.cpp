@@ -1,6 +1,7 @@
 #include "gpu/gl/device.h"
 
 #include "gpu/device_wrapper.h"
+#include "gpu/gl/checking.h"
 
 #include <cstdio>
 #include <cstring>
@@ -176,7 +177,7 @@ bool GLDevice::supportsSampleCount(GLenum internalFormat, UINT samples) {
 HRESULT D3D10CreateDevice1(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, void* software, UINT flags,
                            D3D10_FEATURE_LEVEL1 featureLevel, UINT sdkVersion, ID3D10Device1** device) {
     (void)adapter;
-    (void)flags;
+    if (flags & D3D10_CREATE_DEVICE_DEBUG) enableCheckingMode();
     if (!device) return E_INVALIDARG;
     *device = nullptr;
     if (driverType != D3D10_DRIVER_TYPE_HARDWARE || software || sdkVersion != D3D10_1_SDK_VERSION) return E_INVALIDARG;
@@ -208,7 +209,7 @@ HRESULT GLDevice::CreateBuffer(const D3D10_BUFFER_DESC* desc, const D3D10_SUBRES
 HRESULT GLDevice::CreateTexture1D(const D3D10_TEXTURE1D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
                                   ID3D10Texture1D** texture) {
     if (texture) *texture = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateTexture1D", "no description");
     makeCurrent();
     TextureShape shape;
     shape.dimension = D3D10_RESOURCE_DIMENSION_TEXTURE1D;
@@ -227,7 +228,7 @@ HRESULT GLDevice::CreateTexture1D(const D3D10_TEXTURE1D_DESC* desc, const D3D10_
 HRESULT GLDevice::CreateTexture2D(const D3D10_TEXTURE2D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
                                   ID3D10Texture2D** texture) {
     if (texture) *texture = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateTexture2D", "no description");
     makeCurrent();
     TextureShape shape;
     shape.dimension = D3D10_RESOURCE_DIMENSION_TEXTURE2D;
@@ -247,7 +248,7 @@ HRESULT GLDevice::CreateTexture2D(const D3D10_TEXTURE2D_DESC* desc, const D3D10_
 HRESULT GLDevice::CreateTexture3D(const D3D10_TEXTURE3D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
                                   ID3D10Texture3D** texture) {
     if (texture) *texture = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateTexture3D", "no description");
     makeCurrent();
     TextureShape shape;
     shape.dimension = D3D10_RESOURCE_DIMENSION_TEXTURE3D;
@@ -864,16 +865,28 @@ bool GLDevice::applyState() {
 // ---------------------------------------------------------------------------
 // Work
 
+// Why a draw would draw nothing, for the checking mode; null when it draws.
+const char* GLDevice::emptyDrawReason(GLenum mode) const {
+    if (!pipeline.stages[SHADER_STAGE_VERTEX].shader) return "no vertex shader is bound";
+    if (!applied.framebufferComplete)
+        return "the bound render targets and depth view make no complete target (none bound, or sizes differ)";
+    if (mode == noTopology) return "no primitive topology is set";
+    return nullptr;
+}
+
 void GLDevice::Draw(UINT vertexCount, UINT startVertex) {
     const GLenum mode = glTopology(pipeline.topology);
-    if (!applyState() || mode == noTopology || vertexCount == 0) return;
+    if (!applyState() || mode == noTopology) return reportIgnored("Draw", emptyDrawReason(mode));
+    if (vertexCount == 0) return;
     glDrawArrays(mode, GLint(startVertex), GLsizei(vertexCount));
     debugCheckGL("Draw");
 }
 
 void GLDevice::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
     const GLenum mode = glTopology(pipeline.topology);
-    if (!applyState() || mode == noTopology || indexCount == 0 || !pipeline.indexBuffer) return;
+    if (!applyState() || mode == noTopology) return reportIgnored("DrawIndexed", emptyDrawReason(mode));
+    if (indexCount == 0) return;
+    if (!pipeline.indexBuffer) return reportIgnored("DrawIndexed", "no index buffer is bound");
     GLenum type;
     UINT size;
     if (pipeline.indexFormat == DXGI_FORMAT_R16_UINT)
@@ -881,7 +894,7 @@ void GLDevice::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
     else if (pipeline.indexFormat == DXGI_FORMAT_R32_UINT)
         type = GL_UNSIGNED_INT, size = 4;
     else
-        return;
+        return reportIgnored("DrawIndexed", "the index format is not R16_UINT or R32_UINT");
     const uintptr_t offset = uintptr_t(pipeline.indexOffset) + uintptr_t(startIndex) * size;
     glDrawElementsBaseVertex(mode, GLsizei(indexCount), type, reinterpret_cast<const void*>(offset), baseVertex);
     debugCheckGL("DrawIndexed");
@@ -969,11 +982,15 @@ bool copyCompatible(const GLTexture& a, const GLTexture& b) {
 }  // namespace
 
 void GLDevice::CopyResource(ID3D10Resource* destination, ID3D10Resource* source) {
-    if (!destination || !source || destination == source) return;
+    const char* op = "CopyResource";
+    if (!destination || !source) return reportIgnored(op, "a resource is null");
+    if (destination == source) return reportIgnored(op, "the source is the destination");
     makeCurrent();
     if (GLBuffer* to = glBufferOf(destination)) {
         GLBuffer* from = glBufferOf(source);
-        if (!from || from->desc.ByteWidth != to->desc.ByteWidth || to->desc.Usage == D3D10_USAGE_IMMUTABLE) return;
+        if (!from) return reportIgnored(op, "a buffer is copied only from a buffer");
+        if (from->desc.ByteWidth != to->desc.ByteWidth) return reportIgnored(op, "the buffers differ in size");
+        if (to->desc.Usage == D3D10_USAGE_IMMUTABLE) return reportIgnored(op, "the destination is immutable");
         const GLsizeiptr size = to->desc.ByteWidth;
         if (to->name && from->name)
             glCopyNamedBufferSubData(from->name, to->name, 0, 0, size);
@@ -988,7 +1005,10 @@ void GLDevice::CopyResource(ID3D10Resource* destination, ID3D10Resource* source)
     }
     GLTexture* to = glTextureOf(destination);
     GLTexture* from = glTextureOf(source);
-    if (!to || !from || to->shape.usage == D3D10_USAGE_IMMUTABLE || !copyCompatible(*to, *from)) return;
+    if (!to || !from) return reportIgnored(op, "a texture is copied only from a texture");
+    if (to->shape.usage == D3D10_USAGE_IMMUTABLE) return reportIgnored(op, "the destination is immutable");
+    if (!copyCompatible(*to, *from))
+        return reportIgnored(op, "the textures differ in kind, size, levels, slices, samples or bytes per texel or block");
     const TextureShape& shape = from->shape;
     if (to->name && from->name) {
         for (UINT level = 0; level < shape.mipLevels; ++level) {

@@ -240,6 +240,7 @@ private:
 
     // Draw-time application; false when nothing can be drawn.
     bool applyState();
+    const char* emptyDrawReason(GLenum mode) const;
     void applyTargets();
     void applyPrograms();
     void applyConstantBuffers(UINT stage);

@@ -1,5 +1,7 @@
 #include "gpu/gl/gl.h"
 
+#include "gpu/gl/checking.h"
+
 #include <cstdio>
 
 GLenum takeGLError() {
@@ -16,17 +18,13 @@ unsigned reportedErrors = 0;
 }
 
 GLenum debugCheckGL(const char* where) {
-#ifdef NDEBUG
-    (void)where;
-    return GL_NO_ERROR;
-#else
+    if (!checkingMode()) return GL_NO_ERROR;
     GLenum error = takeGLError();
     if (error != GL_NO_ERROR) {
         ++reportedErrors;
         std::fprintf(stderr, "OpenGL error 0x%04x after %s\n", error, where);
     }
     return error;
-#endif
 }
 
 unsigned debugGLErrorsReported() { return reportedErrors; }

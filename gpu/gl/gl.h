@@ -27,14 +27,15 @@
 #define GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT 0x8C4F
 #endif
 
-// In builds without NDEBUG, reports (to standard error) and clears any OpenGL
-// error pending after the operation named by `where`. Returns the first error
-// found, GL_NO_ERROR when there was none. Release builds do not query.
+// In the checking mode (gpu/gl/checking.h), reports (to standard error) and
+// clears any OpenGL error pending after the operation named by `where`.
+// Returns the first error found, GL_NO_ERROR when there was none. Outside the
+// checking mode it does not query.
 GLenum debugCheckGL(const char* where);
 
-// How many errors debugCheckGL has reported so far (always 0 in release
-// builds, where the error stays pending instead): lets tests see errors that
-// a debug build has already cleared.
+// How many errors debugCheckGL has reported so far (always 0 outside the
+// checking mode, where the error stays pending instead): lets tests see
+// errors that the check has already cleared.
 unsigned debugGLErrorsReported();
 
 // Clears every pending OpenGL error and returns the first (GL_NO_ERROR when

@@ -1,5 +1,6 @@
 #include "gpu/gl/input_layout.h"
 
+#include "gpu/gl/checking.h"
 #include "gpu/gl/gl.h"
 #include "gpu/gl/formats.h"
 #include "gpu/gl/device.h"
@@ -8,6 +9,11 @@
 #include <cctype>
 
 namespace {
+
+// An input layout has at most two elements per input slot, each at most
+// 2047 bytes into its vertex.
+const UINT MAX_ELEMENTS = D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT * 2;
+const UINT MAX_ELEMENT_OFFSET = 2047;
 
 std::string upper(const char* text) {
     std::string out(text);
@@ -63,34 +69,40 @@ const VertexAttribute* GLInputLayout::find(const std::string& upperSemantic, UIN
 
 HRESULT createGLInputLayout(GLDevice* device, const D3D10_INPUT_ELEMENT_DESC* elements, UINT count,
                             const void* signature, SIZE_T signatureSize, ID3D10InputLayout** out) {
+    const char* op = "CreateInputLayout";
     if (out) *out = nullptr;
-    if ((count && !elements) || count > D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT * 2 || !signature) return E_INVALIDARG;
+    if (count && !elements) return refuse(op, "no element table");
+    if (count > MAX_ELEMENTS) return refuse(op, "more than 32 elements");
     std::vector<ShaderSignatureElement> inputs;
-    if (!parseInputSignature(signature, signatureSize, inputs)) return E_INVALIDARG;
+    if (!signature || !parseInputSignature(signature, signatureSize, inputs))
+        return refuse(op, "the signature is not an input signature of a compiled vertex shader");
 
     std::vector<VertexAttribute> attributes;
     UINT nextOffset[D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
     for (UINT i = 0; i < count; ++i) {
         const D3D10_INPUT_ELEMENT_DESC& e = elements[i];
         VertexAttribute a = {};
-        if (!e.SemanticName || !e.SemanticName[0] || e.InputSlot >= D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
-            e.InputSlotClass > D3D10_INPUT_PER_INSTANCE_DATA || !vertexFormat(e.Format, a))
-            return E_INVALIDARG;
+        if (!e.SemanticName || !e.SemanticName[0]) return refuse(op, "an element has no semantic name");
+        if (e.InputSlot >= D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT) return refuse(op, "an element's input slot is above 15");
+        if (e.InputSlotClass > D3D10_INPUT_PER_INSTANCE_DATA)
+            return refuse(op, "an element's slot class is not per vertex or per instance");
+        if (!vertexFormat(e.Format, a)) return refuse(op, "an element's format is not a vertex format");
         a.semantic = upper(e.SemanticName);
         a.semanticIndex = e.SemanticIndex;
         a.slot = e.InputSlot;
         a.offset = e.AlignedByteOffset == D3D10_APPEND_ALIGNED_ELEMENT ? nextOffset[e.InputSlot] : e.AlignedByteOffset;
-        if (a.offset > 2047) return E_INVALIDARG;
+        if (a.offset > MAX_ELEMENT_OFFSET) return refuse(op, "an element's offset is above 2047");
         a.perInstance = e.InputSlotClass == D3D10_INPUT_PER_INSTANCE_DATA;
         a.stepRate = a.perInstance ? e.InstanceDataStepRate : 0;
         nextOffset[e.InputSlot] = a.offset + lookupFormat(e.Format)->bytes;
-        if (findAttribute(attributes, a.semantic, a.semanticIndex)) return E_INVALIDARG;
+        if (findAttribute(attributes, a.semantic, a.semanticIndex))
+            return refuse(op, "two elements have the same semantic name and index");
         attributes.push_back(a);
     }
     // Every input of the signature must be fed (system values are not).
     for (const ShaderSignatureElement& input : inputs)
         if (!input.systemValue && !findAttribute(attributes, upper(input.semanticName.c_str()), input.semanticIndex))
-            return E_INVALIDARG;
+            return refuse(op, "an input of the signature has no element");
     if (!out) return S_FALSE;
     *out = new GLInputLayout(device, std::move(attributes));
     return S_OK;

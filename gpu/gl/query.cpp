@@ -1,5 +1,6 @@
 #include "gpu/gl/query.h"
 
+#include "gpu/gl/checking.h"
 #include "gpu/gl/gl.h"
 #include "gpu/gl/device.h"
 
@@ -34,7 +35,9 @@ HRESULT GLEventQuery::GetData(void* data, UINT dataSize, UINT flags) {
 
 HRESULT createGLQuery(GLDevice* device, const D3D10_QUERY_DESC* desc, ID3D10Query** out) {
     if (out) *out = nullptr;
-    if (!desc || desc->Query != D3D10_QUERY_EVENT || desc->MiscFlags) return E_INVALIDARG;
+    if (!desc) return refuse("CreateQuery", "no description");
+    if (desc->Query != D3D10_QUERY_EVENT) return refuse("CreateQuery", "only the event query is provided");
+    if (desc->MiscFlags) return refuse("CreateQuery", "an event query takes no flags");
     if (!out) return S_FALSE;
     *out = new GLEventQuery(device, *desc);
     return S_OK;

@@ -1,5 +1,6 @@
 #include "gpu/gl/shaders.h"
 
+#include "gpu/gl/checking.h"
 #include "gpu/gl/gl.h"
 #include "gpu/gl/device.h"
 
@@ -33,9 +34,12 @@ GLuint linkProgram(GLenum type, const std::string& glsl) {
 template <class Object, class Interface>
 HRESULT createStage(GLDevice* device, ShaderStage stage, GLenum type, const void* bytes, SIZE_T size, Interface** out) {
     if (out) *out = nullptr;
-    if (!bytes || size == 0) return E_INVALIDARG;
+    const char* op = stage == SHADER_STAGE_VERTEX ? "CreateVertexShader"
+                     : stage == SHADER_STAGE_GEOMETRY ? "CreateGeometryShader" : "CreatePixelShader";
+    if (!bytes || size == 0) return refuse(op, "no code");
     ShaderCode code;
-    if (!parseShaderCode(bytes, size, code) || code.stage != stage) return E_INVALIDARG;
+    if (!parseShaderCode(bytes, size, code)) return refuse(op, "the bytes are not a code blob of the shader compiler");
+    if (code.stage != stage) return refuse(op, "the code blob is of another stage");
     if (!out) return S_FALSE;
     GLuint program = linkProgram(type, code.glsl);
     if (!program) return E_FAIL;

@@ -1,16 +1,29 @@
 #include "gpu/gl/states.h"
 
+#include "gpu/gl/checking.h"
 #include "gpu/gl/gl.h"
 #include "gpu/gl/device.h"
 
 namespace {
 
-// GL_ZERO is 0, so refusals use a value no mapping produces.
+// The one "not valid" of every mapping below: GL_ZERO is 0, so it is a value
+// no mapping produces.
 constexpr GLenum invalidGL = GL_INVALID_ENUM;
 
+// The bits of a filter value: linear mip, magnification and minification
+// filtering, anisotropy (set with all three linear bits), comparison.
+constexpr UINT FILTER_MIP_LINEAR = 0x01;
+constexpr UINT FILTER_MAG_LINEAR = 0x04;
+constexpr UINT FILTER_MIN_LINEAR = 0x10;
+constexpr UINT FILTER_ANISOTROPIC = 0x55;
+constexpr UINT FILTER_COMPARISON = 0x80;
+constexpr UINT MAX_ANISOTROPY = 16;
+constexpr UINT RENDER_TARGET_SLOTS = 8;
+constexpr UINT8 WRITE_MASK_ALL = 0x0f;
+
 bool validFilter(UINT filter) {
-    switch (filter & ~0x80u) {
-    case 0x00: case 0x01: case 0x04: case 0x05: case 0x10: case 0x11: case 0x14: case 0x15: case 0x55:
+    switch (filter & ~FILTER_COMPARISON) {
+    case 0x00: case 0x01: case 0x04: case 0x05: case 0x10: case 0x11: case 0x14: case 0x15: case FILTER_ANISOTROPIC:
         return filter <= 0xff;
     default:
         return false;
@@ -24,7 +37,7 @@ GLenum glAddress(UINT mode) {
     case D3D10_TEXTURE_ADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
     case D3D10_TEXTURE_ADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
     case D3D10_TEXTURE_ADDRESS_MIRROR_ONCE: return GL_MIRROR_CLAMP_TO_EDGE;
-    default: return 0;
+    default: return invalidGL;
     }
 }
 
@@ -82,14 +95,15 @@ bool stencilFace(const D3D10_DEPTH_STENCILOP_DESC& d, StencilFaceValues& out) {
     out.depthFail = glStencilOp(d.StencilDepthFailOp);
     out.pass = glStencilOp(d.StencilPassOp);
     out.func = glComparison(d.StencilFunc);
-    return out.fail != invalidGL && out.depthFail != invalidGL && out.pass != invalidGL && out.func;
+    return out.fail != invalidGL && out.depthFail != invalidGL && out.pass != invalidGL && out.func != invalidGL;
 }
 
 }  // namespace
 
 GLenum glComparison(UINT func) {
-    static const GLenum table[] = {0, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-    return func <= 8 ? table[func] : 0;
+    static const GLenum table[] = {invalidGL, GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return func < sizeof table / sizeof table[0] ? table[func] : invalidGL;
 }
 
 D3D10_SAMPLER_DESC defaultSamplerDesc() {
@@ -107,8 +121,9 @@ D3D10_SAMPLER_DESC defaultSamplerDesc() {
 GLuint makeGLSampler(const D3D10_SAMPLER_DESC& d, bool anisotropySupported) {
     GLuint name = 0;
     glCreateSamplers(1, &name);
-    const bool anisotropic = (d.Filter & 0x7f) == 0x55;
-    const bool minLinear = d.Filter & 0x10, magLinear = d.Filter & 0x04, mipLinear = d.Filter & 0x01;
+    const bool anisotropic = (d.Filter & ~FILTER_COMPARISON) == FILTER_ANISOTROPIC;
+    const bool minLinear = d.Filter & FILTER_MIN_LINEAR, magLinear = d.Filter & FILTER_MAG_LINEAR,
+               mipLinear = d.Filter & FILTER_MIP_LINEAR;
     GLenum minFilter = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
                                  : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
     glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
@@ -122,7 +137,7 @@ GLuint makeGLSampler(const D3D10_SAMPLER_DESC& d, bool anisotropySupported) {
     glSamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
     if (anisotropySupported)
         glSamplerParameterf(name, GL_TEXTURE_MAX_ANISOTROPY, anisotropic ? float(d.MaxAnisotropy ? d.MaxAnisotropy : 1) : 1.0f);
-    if (d.Filter & 0x80) {
+    if (d.Filter & FILTER_COMPARISON) {
         glSamplerParameteri(name, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glSamplerParameteri(name, GL_TEXTURE_COMPARE_FUNC, GLint(glComparison(d.ComparisonFunc)));
     }
@@ -182,11 +197,16 @@ GLRasterizerState::~GLRasterizerState() { device()->forgetState(this); }
 
 HRESULT createGLSamplerState(GLDevice* device, const D3D10_SAMPLER_DESC* desc, ID3D10SamplerState** out) {
     if (out) *out = nullptr;
-    if (!desc || !validFilter(desc->Filter)) return E_INVALIDARG;
-    if (!glAddress(desc->AddressU) || !glAddress(desc->AddressV) || !glAddress(desc->AddressW)) return E_INVALIDARG;
-    if (desc->MaxAnisotropy > 16) return E_INVALIDARG;
-    if ((desc->Filter & 0x80) && !glComparison(desc->ComparisonFunc)) return E_INVALIDARG;
-    if (!(desc->MinLOD <= desc->MaxLOD)) return E_INVALIDARG;
+    const char* op = "CreateSamplerState";
+    if (!desc) return refuse(op, "no description");
+    if (!validFilter(desc->Filter)) return refuse(op, "the filter is not one of the defined values");
+    if (glAddress(desc->AddressU) == invalidGL || glAddress(desc->AddressV) == invalidGL ||
+        glAddress(desc->AddressW) == invalidGL)
+        return refuse(op, "an address mode is not wrap, mirror, clamp, border or mirror-once");
+    if (desc->MaxAnisotropy > MAX_ANISOTROPY) return refuse(op, "MaxAnisotropy is above 16");
+    if ((desc->Filter & FILTER_COMPARISON) && glComparison(desc->ComparisonFunc) == invalidGL)
+        return refuse(op, "a comparison filter needs a comparison function from 1 to 8");
+    if (!(desc->MinLOD <= desc->MaxLOD)) return refuse(op, "MinLOD is above MaxLOD");
     if (!out) return S_FALSE;
     auto* state = new GLSamplerState(device, *desc);
     state->name = makeGLSampler(*desc, device->anisotropySupported());
@@ -195,8 +215,9 @@ HRESULT createGLSamplerState(GLDevice* device, const D3D10_SAMPLER_DESC* desc, I
 }
 
 HRESULT createGLBlendState(GLDevice* device, const D3D10_BLEND_DESC* desc, ID3D10BlendState** out) {
+    const char* op = "CreateBlendState";
     if (out) *out = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse(op, "no description");
     BlendValues v = defaultBlendValues();
     v.alphaToCoverage = desc->AlphaToCoverageEnable != 0;
     v.srcColor = glBlendFactor(desc->SrcBlend, false);
@@ -205,10 +226,14 @@ HRESULT createGLBlendState(GLDevice* device, const D3D10_BLEND_DESC* desc, ID3D1
     v.srcAlpha = glBlendFactor(desc->SrcBlendAlpha, true);
     v.dstAlpha = glBlendFactor(desc->DestBlendAlpha, true);
     v.opAlpha = glBlendOp(desc->BlendOpAlpha);
-    for (GLenum value : {v.srcColor, v.dstColor, v.opColor, v.srcAlpha, v.dstAlpha, v.opAlpha})
-        if (value == invalidGL) return E_INVALIDARG;
-    for (int i = 0; i < 8; ++i) {
-        if (desc->RenderTargetWriteMask[i] > 15) return E_INVALIDARG;
+    for (GLenum value : {v.srcColor, v.dstColor})
+        if (value == invalidGL) return refuse(op, "a colour blend factor is not one of the defined values");
+    for (GLenum value : {v.srcAlpha, v.dstAlpha})
+        if (value == invalidGL) return refuse(op, "an alpha blend factor is not an alpha or constant factor");
+    for (GLenum value : {v.opColor, v.opAlpha})
+        if (value == invalidGL) return refuse(op, "a blend operation is not add, subtract, reverse subtract, min or max");
+    for (UINT i = 0; i < RENDER_TARGET_SLOTS; ++i) {
+        if (desc->RenderTargetWriteMask[i] > WRITE_MASK_ALL) return refuse(op, "a write mask has bits above the four channels");
         v.enable[i] = desc->BlendEnable[i] != 0;
         v.writeMask[i] = desc->RenderTargetWriteMask[i];
     }
@@ -218,8 +243,10 @@ HRESULT createGLBlendState(GLDevice* device, const D3D10_BLEND_DESC* desc, ID3D1
 }
 
 HRESULT createGLDepthStencilState(GLDevice* device, const D3D10_DEPTH_STENCIL_DESC* desc, ID3D10DepthStencilState** out) {
+    const char* op = "CreateDepthStencilState";
     if (out) *out = nullptr;
-    if (!desc || desc->DepthWriteMask > D3D10_DEPTH_WRITE_MASK_ALL) return E_INVALIDARG;
+    if (!desc) return refuse(op, "no description");
+    if (desc->DepthWriteMask > D3D10_DEPTH_WRITE_MASK_ALL) return refuse(op, "the depth write mask is not zero or all");
     DepthStencilValues v = defaultDepthStencilValues();
     v.depthTest = desc->DepthEnable != 0;
     v.depthWrite = desc->DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL;
@@ -227,27 +254,29 @@ HRESULT createGLDepthStencilState(GLDevice* device, const D3D10_DEPTH_STENCIL_DE
     v.stencilTest = desc->StencilEnable != 0;
     v.readMask = desc->StencilReadMask;
     v.writeMask = desc->StencilWriteMask;
-    if (!v.depthFunc || !stencilFace(desc->FrontFace, v.front) || !stencilFace(desc->BackFace, v.back))
-        return E_INVALIDARG;
+    if (v.depthFunc == invalidGL) return refuse(op, "the depth function is not a comparison from 1 to 8");
+    if (!stencilFace(desc->FrontFace, v.front) || !stencilFace(desc->BackFace, v.back))
+        return refuse(op, "a stencil operation or function is not one of the defined values");
     if (!out) return S_FALSE;
     *out = new GLDepthStencilState(device, *desc, v);
     return S_OK;
 }
 
 HRESULT createGLRasterizerState(GLDevice* device, const D3D10_RASTERIZER_DESC* desc, ID3D10RasterizerState** out) {
+    const char* op = "CreateRasterizerState";
     if (out) *out = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse(op, "no description");
     RasterizerValues v = defaultRasterizerValues();
     switch (desc->FillMode) {
     case D3D10_FILL_SOLID: v.polygonMode = GL_FILL; break;
     case D3D10_FILL_WIREFRAME: v.polygonMode = GL_LINE; break;
-    default: return E_INVALIDARG;
+    default: return refuse(op, "the fill mode is not wireframe or solid");
     }
     switch (desc->CullMode) {
     case D3D10_CULL_NONE: v.cull = false; break;
     case D3D10_CULL_FRONT: v.cull = true, v.cullFace = GL_FRONT; break;
     case D3D10_CULL_BACK: v.cull = true, v.cullFace = GL_BACK; break;
-    default: return E_INVALIDARG;
+    default: return refuse(op, "the cull mode is not none, front or back");
     }
     v.frontCounterClockwise = desc->FrontCounterClockwise != 0;
     v.depthBias = float(desc->DepthBias);

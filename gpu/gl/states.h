@@ -95,6 +95,7 @@ HRESULT createGLRasterizerState(GLDevice* device, const D3D10_RASTERIZER_DESC* d
 // Makes the OpenGL sampler object of a checked description.
 GLuint makeGLSampler(const D3D10_SAMPLER_DESC& desc, bool anisotropySupported);
 
-// The OpenGL comparison of a Direct3D one (1 never ... 8 always); 0 when the
-// value is out of range.
+// The OpenGL comparison of a Direct3D one (1 never ... 8 always);
+// GL_INVALID_ENUM, the "not valid" of every state mapping, when the value is
+// out of range.
 GLenum glComparison(UINT func);

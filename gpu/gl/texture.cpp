@@ -1,5 +1,6 @@
 #include "gpu/gl/texture.h"
 
+#include "gpu/gl/checking.h"
 #include "gpu/gl/gl.h"
 #include "gpu/gl/device.h"
 
@@ -99,58 +100,92 @@ public:
     }
 };
 
+const char* creationName(D3D10_RESOURCE_DIMENSION dimension) {
+    switch (dimension) {
+    case D3D10_RESOURCE_DIMENSION_TEXTURE1D: return "CreateTexture1D";
+    case D3D10_RESOURCE_DIMENSION_TEXTURE3D: return "CreateTexture3D";
+    default: return "CreateTexture2D";
+    }
+}
+
+// The largest texture Direct3D 10 makes: 8192 texels a side (2048 for 3D
+// textures) and 512 slices.
+const UINT MAX_TEXTURE_SIZE = 8192;
+const UINT MAX_TEXTURE_3D_SIZE = 2048;
+const UINT MAX_TEXTURE_ARRAY_SIZE = 512;
+const UINT CUBE_FACES = 6;
+
 // The checks Direct3D makes of a texture description, one rule each.
 HRESULT validate(GLDevice* device, TextureShape& s, const D3D10_SUBRESOURCE_DATA* initialData,
                  const FormatInfo*& storage) {
+    const char* op = creationName(s.dimension);
     const bool is1D = s.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D;
     const bool is3D = s.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D;
-    const UINT maxSize = is3D ? 2048 : 8192;
-    if (s.width == 0 || s.height == 0 || s.depth == 0 || s.arraySize == 0) return E_INVALIDARG;
-    if (s.width > maxSize || s.height > maxSize || s.depth > maxSize || s.arraySize > 512) return E_INVALIDARG;
-    if (s.usage > D3D10_USAGE_STAGING) return E_INVALIDARG;
+    const UINT maxSize = is3D ? MAX_TEXTURE_3D_SIZE : MAX_TEXTURE_SIZE;
+    if (s.width == 0 || s.height == 0 || s.depth == 0 || s.arraySize == 0)
+        return refuse(op, "width, height, depth and array size must not be 0");
+    if (s.width > maxSize || s.height > maxSize || s.depth > maxSize)
+        return refuse(op, is3D ? "a side is longer than 2048" : "a side is longer than 8192");
+    if (s.arraySize > MAX_TEXTURE_ARRAY_SIZE) return refuse(op, "more than 512 array slices");
+    if (s.usage > D3D10_USAGE_STAGING) return refuse(op, "usage is not default, immutable, dynamic or staging");
 
     storage = lookupFormat(storageFormat(s.format, s.bindFlags));
-    if (!storage || !storage->internalFormat) return E_INVALIDARG;
+    if (!storage || !storage->internalFormat) return refuse(op, "the format is unknown or has no texture storage");
     // A typeless depth-family format without the depth binding has no storage.
-    if (s.format == DXGI_FORMAT_R24G8_TYPELESS && !(s.bindFlags & D3D10_BIND_DEPTH_STENCIL)) return E_INVALIDARG;
+    if (s.format == DXGI_FORMAT_R24G8_TYPELESS && !(s.bindFlags & D3D10_BIND_DEPTH_STENCIL))
+        return refuse(op, "R24G8_TYPELESS needs the depth-stencil binding");
 
     const UINT fullLevels = fullMipCount(s.width, s.height, s.depth);
     if (s.mipLevels == 0) s.mipLevels = fullLevels;
-    if (s.mipLevels > fullLevels) return E_INVALIDARG;
+    if (s.mipLevels > fullLevels) return refuse(op, "more mip levels than the size has");
 
-    if (s.samples == 0 || s.quality != 0) return E_INVALIDARG;
+    if (s.samples == 0) return refuse(op, "sample count 0");
+    if (s.quality != 0) return refuse(op, "sample quality above 0 (only quality 0 exists)");
     if (s.samples > 1) {
-        if (is1D || is3D || s.mipLevels != 1 || initialData || s.usage != D3D10_USAGE_DEFAULT || storage->compressed)
-            return E_INVALIDARG;
-        if (!device->supportsSampleCount(storage->internalFormat, s.samples)) return E_INVALIDARG;
+        if (is1D || is3D) return refuse(op, "only 2D textures are multisampled");
+        if (s.mipLevels != 1) return refuse(op, "a multisampled texture has one mip level");
+        if (initialData) return refuse(op, "a multisampled texture takes no initial data");
+        if (s.usage != D3D10_USAGE_DEFAULT) return refuse(op, "a multisampled texture has default usage");
+        if (storage->compressed) return refuse(op, "a compressed format is not multisampled");
+        if (!device->supportsSampleCount(storage->internalFormat, s.samples))
+            return refuse(op, "the sample count is not supported for the format");
     }
     if (s.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) {
-        if (s.dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || s.arraySize % 6 != 0 || s.width != s.height)
-            return E_INVALIDARG;
+        if (s.dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D) return refuse(op, "only a 2D texture is a cube");
+        if (s.arraySize % CUBE_FACES != 0) return refuse(op, "a cube's array size is a multiple of 6");
+        if (s.width != s.height) return refuse(op, "a cube's faces are square");
     }
 
     const UINT bind = s.bindFlags;
     if (bind & (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER | D3D10_BIND_STREAM_OUTPUT))
-        return E_INVALIDARG;
-    if ((bind & D3D10_BIND_RENDER_TARGET) && (storage->compressed || storage->kind == FORMAT_KIND_DEPTH))
-        return E_INVALIDARG;
-    if ((bind & D3D10_BIND_DEPTH_STENCIL) && (storage->kind != FORMAT_KIND_DEPTH || is3D)) return E_INVALIDARG;
+        return refuse(op, "a texture is not bound as a vertex, index, constant or stream-output buffer");
+    if ((bind & D3D10_BIND_RENDER_TARGET) && storage->compressed)
+        return refuse(op, "a compressed format is not a render target");
+    if ((bind & D3D10_BIND_RENDER_TARGET) && storage->kind == FORMAT_KIND_DEPTH)
+        return refuse(op, "a depth format is not a render target");
+    if ((bind & D3D10_BIND_DEPTH_STENCIL) && storage->kind != FORMAT_KIND_DEPTH)
+        return refuse(op, "the depth-stencil binding needs a depth format");
+    if ((bind & D3D10_BIND_DEPTH_STENCIL) && is3D) return refuse(op, "a 3D texture is not a depth-stencil target");
     if (storage->kind == FORMAT_KIND_DEPTH && !(bind & D3D10_BIND_DEPTH_STENCIL) && s.usage != D3D10_USAGE_STAGING)
-        return E_INVALIDARG;
+        return refuse(op, "a depth format needs the depth-stencil binding");
 
     switch (s.usage) {
     case D3D10_USAGE_DEFAULT:
-        if (s.cpuAccessFlags) return E_INVALIDARG;
+        if (s.cpuAccessFlags) return refuse(op, "default usage allows no CPU access");
         break;
     case D3D10_USAGE_IMMUTABLE:
-        if (!initialData || s.cpuAccessFlags || (bind & (D3D10_BIND_RENDER_TARGET | D3D10_BIND_DEPTH_STENCIL)))
-            return E_INVALIDARG;
+        if (!initialData) return refuse(op, "an immutable texture needs initial data");
+        if (s.cpuAccessFlags) return refuse(op, "immutable usage allows no CPU access");
+        if (bind & (D3D10_BIND_RENDER_TARGET | D3D10_BIND_DEPTH_STENCIL))
+            return refuse(op, "an immutable texture is not a render or depth target");
         break;
     case D3D10_USAGE_DYNAMIC:
         // Dynamic textures are not provided: nothing in the system writes one.
-        return E_INVALIDARG;
+        return refuse(op, "dynamic textures are not provided");
     case D3D10_USAGE_STAGING:
-        if (bind || !(s.cpuAccessFlags & (D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE))) return E_INVALIDARG;
+        if (bind) return refuse(op, "a staging texture has no bind flags");
+        if (!(s.cpuAccessFlags & (D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE)))
+            return refuse(op, "a staging texture needs CPU read or write access");
         break;
     }
 
@@ -158,11 +193,11 @@ HRESULT validate(GLDevice* device, TextureShape& s, const D3D10_SUBRESOURCE_DATA
         for (UINT slice = 0; slice < s.arraySize; ++slice)
             for (UINT level = 0; level < s.mipLevels; ++level) {
                 const D3D10_SUBRESOURCE_DATA& d = initialData[slice * s.mipLevels + level];
-                if (!d.pSysMem) return E_INVALIDARG;
+                if (!d.pSysMem) return refuse(op, "an initial-data entry has no pointer");
                 UINT tightRow = formatRowPitch(*storage, s.levelWidth(level));
-                if (!is1D && d.SysMemPitch < tightRow) return E_INVALIDARG;
+                if (!is1D && d.SysMemPitch < tightRow) return refuse(op, "an initial-data row pitch is shorter than a row");
                 if (is3D && d.SysMemSlicePitch < tightRow * formatRowCount(*storage, s.levelHeight(level)))
-                    return E_INVALIDARG;
+                    return refuse(op, "an initial-data slice pitch is shorter than a slice");
             }
     }
     return S_OK;

@@ -1,5 +1,6 @@
 #include "gpu/gl/views.h"
 
+#include "gpu/gl/checking.h"
 #include "gpu/gl/gl.h"
 #include "gpu/gl/device.h"
 #include "gpu/gl/texture.h"
@@ -113,17 +114,19 @@ struct OutputSlice {
     UINT mipSlice, firstSlice, sliceCount;
 };
 
-HRESULT makeAttachment(const GLTexture& texture, UINT format, const OutputSlice& slice, GLuint& ownView,
+HRESULT makeAttachment(const char* op, const GLTexture& texture, UINT format, const OutputSlice& slice, GLuint& ownView,
                        AttachmentTarget& out) {
     const TextureShape& s = texture.shape;
-    if (s.dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D) return E_INVALIDARG;
-    if (slice.multisampled != (s.samples > 1)) return E_INVALIDARG;
+    if (s.dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D) return refuse(op, "only a 2D texture is a target");
+    if (slice.multisampled != (s.samples > 1))
+        return refuse(op, "a multisampled view dimension needs a multisampled texture, and the other way round");
     const FormatInfo* format2 = viewFormat(texture, format);
-    if (!format2) return E_INVALIDARG;
+    if (!format2) return refuse(op, "the view format cannot read the storage (another texel size, a typed format cast, or depth read as colour)");
     Range range;
-    if (slice.mipSlice >= s.mipLevels) return E_INVALIDARG;
+    if (slice.mipSlice >= s.mipLevels) return refuse(op, "the mip slice is past the texture's last level");
     range.firstLevel = slice.mipSlice;
-    if (!resolveLayers(s, slice.firstSlice, slice.sliceCount, range)) return E_INVALIDARG;
+    if (!resolveLayers(s, slice.firstSlice, slice.sliceCount, range))
+        return refuse(op, "the array slices lie outside the texture");
     out.format = format2;
     const bool sameFormat = format2->internalFormat == texture.storage->internalFormat;
     const bool oneSlice = range.layers == 1;
@@ -136,7 +139,7 @@ HRESULT makeAttachment(const GLTexture& texture, UINT format, const OutputSlice&
     }
     const GLenum target = s.samples > 1 ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_ARRAY;
     ownView = makeTextureView(texture, target, format2->internalFormat, range.firstLevel, 1, range.firstLayer, range.layers);
-    if (!ownView) return E_INVALIDARG;
+    if (!ownView) return refuse(op, "the driver refused the texture view");
     out.texture = ownView;
     out.level = 0;
     out.layer = oneSlice ? 0 : -1;
@@ -183,77 +186,89 @@ template class GLOutputView<ID3D10DepthStencilView, D3D10_DEPTH_STENCIL_VIEW_DES
 
 HRESULT createGLShaderResourceView(GLDevice* device, ID3D10Resource* resource,
                                    const D3D10_SHADER_RESOURCE_VIEW_DESC1* requested, ID3D10ShaderResourceView1** out) {
+    const char* op = "CreateShaderResourceView1";
     if (out) *out = nullptr;
     GLTexture* texture = glTextureOf(resource);
-    if (!texture || !texture->name || !(texture->shape.bindFlags & D3D10_BIND_SHADER_RESOURCE)) return E_INVALIDARG;
+    if (!texture || !texture->name) return refuse(op, "the resource is not a texture in video memory");
+    if (!(texture->shape.bindFlags & D3D10_BIND_SHADER_RESOURCE))
+        return refuse(op, "the texture was not created with the shader-resource binding");
     const TextureShape& s = texture->shape;
-    if (!requested && isTypeless(s.format)) return E_INVALIDARG;
+    if (!requested && isTypeless(s.format)) return refuse(op, "a typeless texture needs a view description");
     D3D10_SHADER_RESOURCE_VIEW_DESC1 d = requested ? *requested : defaultSRV(s);
     const FormatInfo* format = viewFormat(*texture, d.Format);
-    if (!format) return E_INVALIDARG;
+    if (!format) return refuse(op, "the view format cannot read the storage (another texel size, a typed format cast, or depth read as colour)");
 
+    // fits: the view dimension suits the texture's kind, sample count and
+    // cube flag; inside: its levels and slices lie within the texture.
     Range range;
     GLenum target = 0;
-    bool ok = false;
+    bool fits = false, inside = false;
     const bool is1D = s.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D;
     const bool is2D = s.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D;
     const bool ms = s.samples > 1;
     switch (d.ViewDimension) {
     case D3D10_1_SRV_DIMENSION_TEXTURE1D:
         target = GL_TEXTURE_1D;
-        ok = is1D && resolveLevels(s, d.Texture1D.MostDetailedMip, d.Texture1D.MipLevels, range) &&
-             resolveLayers(s, 0, 1, range);
+        fits = is1D;
+        inside = resolveLevels(s, d.Texture1D.MostDetailedMip, d.Texture1D.MipLevels, range) &&
+                 resolveLayers(s, 0, 1, range);
         break;
     case D3D10_1_SRV_DIMENSION_TEXTURE1DARRAY:
         target = GL_TEXTURE_1D_ARRAY;
-        ok = is1D && resolveLevels(s, d.Texture1DArray.MostDetailedMip, d.Texture1DArray.MipLevels, range) &&
-             resolveLayers(s, d.Texture1DArray.FirstArraySlice, d.Texture1DArray.ArraySize, range);
+        fits = is1D;
+        inside = resolveLevels(s, d.Texture1DArray.MostDetailedMip, d.Texture1DArray.MipLevels, range) &&
+                 resolveLayers(s, d.Texture1DArray.FirstArraySlice, d.Texture1DArray.ArraySize, range);
         break;
     case D3D10_1_SRV_DIMENSION_TEXTURE2D:
         target = GL_TEXTURE_2D;
-        ok = is2D && !ms && resolveLevels(s, d.Texture2D.MostDetailedMip, d.Texture2D.MipLevels, range) &&
-             resolveLayers(s, 0, 1, range);
+        fits = is2D && !ms;
+        inside = resolveLevels(s, d.Texture2D.MostDetailedMip, d.Texture2D.MipLevels, range) &&
+                 resolveLayers(s, 0, 1, range);
         break;
     case D3D10_1_SRV_DIMENSION_TEXTURE2DARRAY:
         target = GL_TEXTURE_2D_ARRAY;
-        ok = is2D && !ms && resolveLevels(s, d.Texture2DArray.MostDetailedMip, d.Texture2DArray.MipLevels, range) &&
-             resolveLayers(s, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize, range);
+        fits = is2D && !ms;
+        inside = resolveLevels(s, d.Texture2DArray.MostDetailedMip, d.Texture2DArray.MipLevels, range) &&
+                 resolveLayers(s, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize, range);
         break;
     case D3D10_1_SRV_DIMENSION_TEXTURE2DMS:
         target = GL_TEXTURE_2D_MULTISAMPLE;
-        ok = is2D && ms && resolveLayers(s, 0, 1, range);
+        fits = is2D && ms;
+        inside = resolveLayers(s, 0, 1, range);
         break;
     case D3D10_1_SRV_DIMENSION_TEXTURE2DMSARRAY:
         target = GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
-        ok = is2D && ms && resolveLayers(s, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize, range);
+        fits = is2D && ms;
+        inside = resolveLayers(s, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize, range);
         break;
     case D3D10_1_SRV_DIMENSION_TEXTURE3D:
         target = GL_TEXTURE_3D;
-        ok = s.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D &&
-             resolveLevels(s, d.Texture3D.MostDetailedMip, d.Texture3D.MipLevels, range);
+        fits = s.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D;
+        inside = resolveLevels(s, d.Texture3D.MostDetailedMip, d.Texture3D.MipLevels, range);
         range.firstLayer = 0, range.layers = 1;
         break;
     case D3D10_1_SRV_DIMENSION_TEXTURECUBE:
         target = GL_TEXTURE_CUBE_MAP;
-        ok = is2D && !ms && (s.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) &&
-             resolveLevels(s, d.TextureCube.MostDetailedMip, d.TextureCube.MipLevels, range) &&
-             resolveLayers(s, 0, 6, range);
+        fits = is2D && !ms && (s.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE);
+        inside = resolveLevels(s, d.TextureCube.MostDetailedMip, d.TextureCube.MipLevels, range) &&
+                 resolveLayers(s, 0, 6, range);
         break;
     case D3D10_1_SRV_DIMENSION_TEXTURECUBEARRAY:
         target = GL_TEXTURE_CUBE_MAP_ARRAY;
-        ok = is2D && !ms && (s.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) &&
-             resolveLevels(s, d.TextureCubeArray.MostDetailedMip, d.TextureCubeArray.MipLevels, range) &&
-             d.TextureCubeArray.NumCubes <= s.arraySize / 6 &&
-             resolveLayers(s, d.TextureCubeArray.First2DArrayFace, d.TextureCubeArray.NumCubes * 6, range);
+        fits = is2D && !ms && (s.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE);
+        inside = resolveLevels(s, d.TextureCubeArray.MostDetailedMip, d.TextureCubeArray.MipLevels, range) &&
+                 d.TextureCubeArray.NumCubes <= s.arraySize / 6 &&
+                 resolveLayers(s, d.TextureCubeArray.First2DArrayFace, d.TextureCubeArray.NumCubes * 6, range);
         break;
     default:
-        break;
+        return refuse(op, "the view dimension is not one of the defined values");
     }
-    if (!ok) return E_INVALIDARG;
+    if (!fits) return refuse(op, "the view dimension does not suit the texture (its kind, samples or cube flag)");
+    if (!inside) return refuse(op, "the view's mip levels or array slices lie outside the texture");
     if (!out) return S_FALSE;
     GLuint name = makeTextureView(*texture, target, format->internalFormat, range.firstLevel, range.levels,
                                   range.firstLayer, range.layers);
-    if (!name) return E_INVALIDARG;
+    if (!name) return refuse(op, "the driver refused the texture view");
     auto* view = new GLShaderResourceView(device, resource, d);
     view->name = name;
     *out = view;
@@ -270,11 +285,15 @@ struct OutputDimensions {
 template <class View, class Desc, class Interface>
 HRESULT createOutputView(GLDevice* device, ID3D10Resource* resource, const Desc* requested, UINT bindFlag,
                          const OutputDimensions& dimensions, Interface** out) {
+    const bool depth = bindFlag == D3D10_BIND_DEPTH_STENCIL;
+    const char* op = depth ? "CreateDepthStencilView" : "CreateRenderTargetView";
     if (out) *out = nullptr;
     GLTexture* texture = glTextureOf(resource);
-    if (!texture || !texture->name || !(texture->shape.bindFlags & bindFlag)) return E_INVALIDARG;
+    if (!texture || !texture->name) return refuse(op, "the resource is not a texture in video memory");
+    if (!(texture->shape.bindFlags & bindFlag))
+        return refuse(op, depth ? "the texture was not created with the depth-stencil binding"
+                                : "the texture was not created with the render-target binding");
     const TextureShape& s = texture->shape;
-    const bool depth = bindFlag == D3D10_BIND_DEPTH_STENCIL;
     Desc d = {};
     if (requested) {
         d = *requested;
@@ -290,7 +309,7 @@ HRESULT createOutputView(GLDevice* device, ID3D10Resource* resource, const Desc*
         }
     }
     // A depth view names the depth format itself.
-    if (depth && d.Format != texture->storage->format) return E_INVALIDARG;
+    if (depth && d.Format != texture->storage->format) return refuse(op, "a depth view names the depth format itself");
     OutputSlice slice = {};
     if (d.ViewDimension == dimensions.texture2D)
         slice = {false, d.Texture2D.MipSlice, 0, 1};
@@ -301,10 +320,10 @@ HRESULT createOutputView(GLDevice* device, ID3D10Resource* resource, const Desc*
     else if (d.ViewDimension == dimensions.texture2DMSArray)
         slice = {true, 0, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize};
     else
-        return E_INVALIDARG;
+        return refuse(op, "the view dimension is not a 2D one");
     GLuint ownView = 0;
     AttachmentTarget attachment;
-    HRESULT hr = makeAttachment(*texture, d.Format, slice, ownView, attachment);
+    HRESULT hr = makeAttachment(op, *texture, d.Format, slice, ownView, attachment);
     if (FAILED(hr)) return hr;
     if (!out) {
         if (ownView) glDeleteTextures(1, &ownView);

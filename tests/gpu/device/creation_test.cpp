@@ -9,8 +9,10 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -22,7 +24,14 @@ struct Texture2DCase {
     const char* what;
     D3D10_TEXTURE2D_DESC desc;
     bool withData;
+    const char* rule;  // what the refusal says in the checking mode
 };
+
+// One line, naming the operation and then the rule.
+bool saysRule(const std::string& said, const std::string& operation, const std::string& rule) {
+    return said.compare(0, operation.size() + 2, operation + ": ") == 0 && said.find(rule) != std::string::npos &&
+           std::count(said.begin(), said.end(), '\n') == 1 && said.back() == '\n';
+}
 
 }  // namespace
 
@@ -33,37 +42,40 @@ TEST_F(DeviceTest, InvalidTextureDescriptionsFail) {
     };
     const D3D10_TEXTURE2D_DESC good = tex2D(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM);
     const Texture2DCase cases[] = {
-        {"zero width", with(good, [](auto& d) { d.Width = 0; }), false},
-        {"zero height", with(good, [](auto& d) { d.Height = 0; }), false},
-        {"zero array size", with(good, [](auto& d) { d.ArraySize = 0; }), false},
-        {"unknown format", with(good, [](auto& d) { d.Format = 0; }), false},
-        {"format without storage", with(good, [](auto& d) { d.Format = DXGI_FORMAT_R1_UNORM; }), false},
-        {"format number past the table", with(good, [](auto& d) { d.Format = 1000; }), false},
-        {"more levels than 16x16 has", with(good, [](auto& d) { d.MipLevels = 6; }), false},
-        {"immutable without data", with(good, [](auto& d) { d.Usage = D3D10_USAGE_IMMUTABLE; }), false},
-        {"usage past staging", with(good, [](auto& d) { d.Usage = 4; }), false},
-        {"multisampled with levels", with(good, [](auto& d) { d.SampleDesc.Count = 4, d.MipLevels = 2; }), false},
-        {"multisampled with data", with(good, [](auto& d) { d.SampleDesc.Count = 4; }), true},
-        {"zero samples", with(good, [](auto& d) { d.SampleDesc.Count = 0; }), false},
-        {"unsupported sample count", with(good, [](auto& d) { d.SampleDesc.Count = 33; }), false},
-        {"quality level 1", with(good, [](auto& d) { d.SampleDesc.Quality = 1; }), false},
-        {"cube of 5 slices", with(good, [](auto& d) { d.ArraySize = 5, d.MiscFlags = D3D10_RESOURCE_MISC_TEXTURECUBE; }), false},
-        {"non-square cube", with(good, [](auto& d) { d.Width = 8, d.ArraySize = 6, d.MiscFlags = D3D10_RESOURCE_MISC_TEXTURECUBE; }), false},
-        {"compressed render target", with(good, [](auto& d) { d.Format = DXGI_FORMAT_BC1_UNORM, d.BindFlags = D3D10_BIND_RENDER_TARGET; }), false},
-        {"colour format as depth", with(good, [](auto& d) { d.BindFlags = D3D10_BIND_DEPTH_STENCIL; }), false},
-        {"depth format as render target", with(good, [](auto& d) { d.Format = DXGI_FORMAT_D16_UNORM, d.BindFlags = D3D10_BIND_RENDER_TARGET; }), false},
-        {"typeless depth family without depth binding", with(good, [](auto& d) { d.Format = DXGI_FORMAT_R24G8_TYPELESS; }), false},
-        {"texture bound as vertex buffer", with(good, [](auto& d) { d.BindFlags = D3D10_BIND_VERTEX_BUFFER; }), false},
-        {"staging with bind flags", with(good, [](auto& d) { d.Usage = D3D10_USAGE_STAGING, d.CPUAccessFlags = D3D10_CPU_ACCESS_READ; }), false},
-        {"staging without CPU access", with(good, [](auto& d) { d.Usage = D3D10_USAGE_STAGING, d.BindFlags = 0; }), false},
-        {"default usage with CPU access", with(good, [](auto& d) { d.CPUAccessFlags = D3D10_CPU_ACCESS_READ; }), false},
-        {"wider than 8192", with(good, [](auto& d) { d.Width = 8193; }), false},
+        {"zero width", with(good, [](auto& d) { d.Width = 0; }), false, "must not be 0"},
+        {"zero height", with(good, [](auto& d) { d.Height = 0; }), false, "must not be 0"},
+        {"zero array size", with(good, [](auto& d) { d.ArraySize = 0; }), false, "must not be 0"},
+        {"unknown format", with(good, [](auto& d) { d.Format = 0; }), false, "the format is unknown or has no texture storage"},
+        {"format without storage", with(good, [](auto& d) { d.Format = DXGI_FORMAT_R1_UNORM; }), false, "the format is unknown or has no texture storage"},
+        {"format number past the table", with(good, [](auto& d) { d.Format = 1000; }), false, "the format is unknown or has no texture storage"},
+        {"more levels than 16x16 has", with(good, [](auto& d) { d.MipLevels = 6; }), false, "more mip levels than the size has"},
+        {"immutable without data", with(good, [](auto& d) { d.Usage = D3D10_USAGE_IMMUTABLE; }), false, "an immutable texture needs initial data"},
+        {"usage past staging", with(good, [](auto& d) { d.Usage = 4; }), false, "usage is not default, immutable, dynamic or staging"},
+        {"multisampled with levels", with(good, [](auto& d) { d.SampleDesc.Count = 4, d.MipLevels = 2; }), false, "a multisampled texture has one mip level"},
+        {"multisampled with data", with(good, [](auto& d) { d.SampleDesc.Count = 4; }), true, "a multisampled texture takes no initial data"},
+        {"zero samples", with(good, [](auto& d) { d.SampleDesc.Count = 0; }), false, "sample count 0"},
+        {"unsupported sample count", with(good, [](auto& d) { d.SampleDesc.Count = 33; }), false, "the sample count is not supported for the format"},
+        {"quality level 1", with(good, [](auto& d) { d.SampleDesc.Quality = 1; }), false, "sample quality above 0"},
+        {"cube of 5 slices", with(good, [](auto& d) { d.ArraySize = 5, d.MiscFlags = D3D10_RESOURCE_MISC_TEXTURECUBE; }), false, "a cube's array size is a multiple of 6"},
+        {"non-square cube", with(good, [](auto& d) { d.Width = 8, d.ArraySize = 6, d.MiscFlags = D3D10_RESOURCE_MISC_TEXTURECUBE; }), false, "a cube's faces are square"},
+        {"compressed render target", with(good, [](auto& d) { d.Format = DXGI_FORMAT_BC1_UNORM, d.BindFlags = D3D10_BIND_RENDER_TARGET; }), false, "a compressed format is not a render target"},
+        {"colour format as depth", with(good, [](auto& d) { d.BindFlags = D3D10_BIND_DEPTH_STENCIL; }), false, "the depth-stencil binding needs a depth format"},
+        {"depth format as render target", with(good, [](auto& d) { d.Format = DXGI_FORMAT_D16_UNORM, d.BindFlags = D3D10_BIND_RENDER_TARGET; }), false, "a depth format is not a render target"},
+        {"typeless depth family without depth binding", with(good, [](auto& d) { d.Format = DXGI_FORMAT_R24G8_TYPELESS; }), false, "the format is unknown or has no texture storage"},
+        {"texture bound as vertex buffer", with(good, [](auto& d) { d.BindFlags = D3D10_BIND_VERTEX_BUFFER; }), false, "a texture is not bound as a vertex"},
+        {"staging with bind flags", with(good, [](auto& d) { d.Usage = D3D10_USAGE_STAGING, d.CPUAccessFlags = D3D10_CPU_ACCESS_READ; }), false, "a staging texture has no bind flags"},
+        {"staging without CPU access", with(good, [](auto& d) { d.Usage = D3D10_USAGE_STAGING, d.BindFlags = 0; }), false, "a staging texture needs CPU read or write access"},
+        {"default usage with CPU access", with(good, [](auto& d) { d.CPUAccessFlags = D3D10_CPU_ACCESS_READ; }), false, "default usage allows no CPU access"},
+        {"wider than 8192", with(good, [](auto& d) { d.Width = 8193; }), false, "a side is longer than 8192"},
     };
     std::vector<uint32_t> pixels(16 * 16, 0xffffffffu);
     D3D10_SUBRESOURCE_DATA data = {pixels.data(), 64, 0};
     for (const Texture2DCase& c : cases) {
         ID3D10Texture2D* t = reinterpret_cast<ID3D10Texture2D*>(1);
-        EXPECT_TRUE(FAILED(device->CreateTexture2D(&c.desc, c.withData ? &data : nullptr, &t))) << c.what;
+        HRESULT hr = S_OK;
+        std::string said = checkingModeOutput([&] { hr = device->CreateTexture2D(&c.desc, c.withData ? &data : nullptr, &t); });
+        EXPECT_TRUE(FAILED(hr)) << c.what;
+        EXPECT_TRUE(saysRule(said, "CreateTexture2D", c.rule)) << c.what << ": " << said;
         EXPECT_EQ(t, nullptr) << c.what;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
     }
@@ -149,69 +161,187 @@ TEST_F(DeviceTest, InvalidBufferDescriptionsFail) {
     b->Release();
 }
 
+// Each refusal is a failure result and a null object, and in the checking
+// mode one line naming the operation and the rule it broke.
 TEST_F(DeviceTest, InvalidViewsStatesAndShadersFail) {
     ID3D10Texture2D* plain = texture2D(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_SHADER_RESOURCE);
     D3D10_TEXTURE2D_DESC typelessDesc = tex2D(8, 8, DXGI_FORMAT_R8G8B8A8_TYPELESS);
     Ref<ID3D10Texture2D> typeless;
     ASSERT_EQ(device->CreateTexture2D(&typelessDesc, nullptr, typeless.out()), S_OK);
-
-    ID3D10RenderTargetView* rtv = nullptr;
-    EXPECT_TRUE(FAILED(device->CreateRenderTargetView(plain, nullptr, &rtv))) << "not bound as render target";
-    ID3D10ShaderResourceView1* srv = nullptr;
-    EXPECT_TRUE(FAILED(device->CreateShaderResourceView1(typeless, nullptr, &srv))) << "typeless without description";
-    D3D10_SHADER_RESOURCE_VIEW_DESC1 d = {};
-    d.Format = DXGI_FORMAT_R16G16_UNORM;  // same size, but typed storage is not reinterpreted
-    d.ViewDimension = D3D10_1_SRV_DIMENSION_TEXTURE2D;
-    d.Texture2D = {0, 1};
-    EXPECT_TRUE(FAILED(device->CreateShaderResourceView1(plain, &d, &srv))) << "cast of a typed format";
-    d.Format = DXGI_FORMAT_R32G32_FLOAT;
-    EXPECT_TRUE(FAILED(device->CreateShaderResourceView1(typeless, &d, &srv))) << "different texel size";
-    d.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
-    d.Texture2D = {1, 1};
-    EXPECT_TRUE(FAILED(device->CreateShaderResourceView1(typeless, &d, &srv))) << "level past the last";
-    d.ViewDimension = D3D10_1_SRV_DIMENSION_TEXTURECUBE;
-    d.TextureCube = {0, 1};
-    EXPECT_TRUE(FAILED(device->CreateShaderResourceView1(typeless, &d, &srv))) << "cube view of a plain texture";
-    EXPECT_EQ(srv, nullptr);
-    EXPECT_TRUE(FAILED(device->CreateShaderResourceView1(nullptr, nullptr, &srv)));
-
-    D3D10_SAMPLER_DESC sampler = defaultSamplerDesc();
-    sampler.Filter = 0x33;
-    ID3D10SamplerState* ss = nullptr;
-    EXPECT_TRUE(FAILED(device->CreateSamplerState(&sampler, &ss))) << "unknown filter";
-    sampler = defaultSamplerDesc();
-    sampler.AddressU = 0;
-    EXPECT_TRUE(FAILED(device->CreateSamplerState(&sampler, &ss))) << "address mode 0";
-    sampler = defaultSamplerDesc();
-    sampler.MaxAnisotropy = 17;
-    EXPECT_TRUE(FAILED(device->CreateSamplerState(&sampler, &ss))) << "anisotropy 17";
+    auto srvDesc = [](UINT format, UINT dimension, UINT first, UINT count) {
+        D3D10_SHADER_RESOURCE_VIEW_DESC1 d = {};
+        d.Format = format;
+        d.ViewDimension = dimension;
+        d.Texture2D = {first, count};  // TextureCube has the same two leading members
+        return d;
+    };
+    auto sampler = [](auto change) {
+        D3D10_SAMPLER_DESC d = defaultSamplerDesc();
+        change(d);
+        return d;
+    };
     D3D10_BLEND_DESC blend = {};
     blend.SrcBlend = D3D10_BLEND_ONE, blend.DestBlend = D3D10_BLEND_ZERO, blend.BlendOp = D3D10_BLEND_OP_ADD;
     blend.SrcBlendAlpha = D3D10_BLEND_SRC_COLOR, blend.DestBlendAlpha = D3D10_BLEND_ZERO, blend.BlendOpAlpha = 1;
-    ID3D10BlendState* bs = nullptr;
-    EXPECT_TRUE(FAILED(device->CreateBlendState(&blend, &bs))) << "a colour factor for alpha";
-    D3D10_DEPTH_STENCIL_DESC depth = {TRUE, D3D10_DEPTH_WRITE_MASK_ALL, 9, FALSE, 0xff, 0xff, {1, 1, 1, 8}, {1, 1, 1, 8}};
-    ID3D10DepthStencilState* ds = nullptr;
-    EXPECT_TRUE(FAILED(device->CreateDepthStencilState(&depth, &ds))) << "comparison 9";
-    D3D10_RASTERIZER_DESC raster = {1, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
-    ID3D10RasterizerState* rs = nullptr;
-    EXPECT_TRUE(FAILED(device->CreateRasterizerState(&raster, &rs))) << "fill mode 1";
-    D3D10_QUERY_DESC query = {1, 0};
-    ID3D10Query* q = nullptr;
-    EXPECT_TRUE(FAILED(device->CreateQuery(&query, &q))) << "only the event query exists";
-
+    const D3D10_DEPTH_STENCIL_DESC depth = {TRUE, D3D10_DEPTH_WRITE_MASK_ALL, 9, FALSE, 0xff, 0xff, {1, 1, 1, 8}, {1, 1, 1, 8}};
+    const D3D10_RASTERIZER_DESC raster = {1, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
+    const D3D10_QUERY_DESC query = {1, 0};
     const char garbage[] = "not a code blob at all";
-    ID3D10PixelShader* ps = nullptr;
-    EXPECT_TRUE(FAILED(device->CreatePixelShader(garbage, sizeof garbage, &ps)));
-    std::string vertexCode = compileStage(fullTargetVertexShader, "vs_4_1");
-    EXPECT_TRUE(FAILED(device->CreatePixelShader(vertexCode.data(), vertexCode.size(), &ps))) << "vertex code as pixel";
-    EXPECT_TRUE(FAILED(device->CreatePixelShader(vertexCode.data(), vertexCode.size() / 2, &ps))) << "truncated";
-    EXPECT_EQ(ps, nullptr);
-    EXPECT_EQ(ss, nullptr);
-    EXPECT_EQ(bs, nullptr);
-    EXPECT_EQ(ds, nullptr);
-    EXPECT_EQ(rs, nullptr);
-    EXPECT_EQ(q, nullptr);
+    const std::string vertexCode = compileStage(fullTargetVertexShader, "vs_4_1");
+
+    // Each call tries to create an object into `made`, which must stay null.
+    struct Case {
+        const char* what;
+        const char* operation;
+        const char* rule;
+        std::function<HRESULT(IUnknown** made)> call;
+    };
+    const Case cases[] = {
+        {"not bound as render target", "CreateRenderTargetView", "not created with the render-target binding",
+         [&](IUnknown** m) { return device->CreateRenderTargetView(plain, nullptr, reinterpret_cast<ID3D10RenderTargetView**>(m)); }},
+        {"typeless without description", "CreateShaderResourceView1", "a typeless texture needs a view description",
+         [&](IUnknown** m) { return device->CreateShaderResourceView1(typeless, nullptr, reinterpret_cast<ID3D10ShaderResourceView1**>(m)); }},
+        {"cast of a typed format (same size)", "CreateShaderResourceView1", "cannot read the storage",
+         [&](IUnknown** m) {
+             auto d = srvDesc(DXGI_FORMAT_R16G16_UNORM, D3D10_1_SRV_DIMENSION_TEXTURE2D, 0, 1);
+             return device->CreateShaderResourceView1(plain, &d, reinterpret_cast<ID3D10ShaderResourceView1**>(m));
+         }},
+        {"different texel size", "CreateShaderResourceView1", "cannot read the storage",
+         [&](IUnknown** m) {
+             auto d = srvDesc(DXGI_FORMAT_R32G32_FLOAT, D3D10_1_SRV_DIMENSION_TEXTURE2D, 0, 1);
+             return device->CreateShaderResourceView1(typeless, &d, reinterpret_cast<ID3D10ShaderResourceView1**>(m));
+         }},
+        {"level past the last", "CreateShaderResourceView1", "mip levels or array slices lie outside the texture",
+         [&](IUnknown** m) {
+             auto d = srvDesc(DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, D3D10_1_SRV_DIMENSION_TEXTURE2D, 1, 1);
+             return device->CreateShaderResourceView1(typeless, &d, reinterpret_cast<ID3D10ShaderResourceView1**>(m));
+         }},
+        {"cube view of a plain texture", "CreateShaderResourceView1", "the view dimension does not suit the texture",
+         [&](IUnknown** m) {
+             auto d = srvDesc(DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, D3D10_1_SRV_DIMENSION_TEXTURECUBE, 0, 1);
+             return device->CreateShaderResourceView1(typeless, &d, reinterpret_cast<ID3D10ShaderResourceView1**>(m));
+         }},
+        {"view of no resource", "CreateShaderResourceView1", "not a texture",
+         [&](IUnknown** m) { return device->CreateShaderResourceView1(nullptr, nullptr, reinterpret_cast<ID3D10ShaderResourceView1**>(m)); }},
+        {"unknown filter", "CreateSamplerState", "the filter is not one of the defined values",
+         [&](IUnknown** m) {
+             auto d = sampler([](auto& s) { s.Filter = 0x33; });
+             return device->CreateSamplerState(&d, reinterpret_cast<ID3D10SamplerState**>(m));
+         }},
+        {"address mode 0", "CreateSamplerState", "an address mode is not",
+         [&](IUnknown** m) {
+             auto d = sampler([](auto& s) { s.AddressU = 0; });
+             return device->CreateSamplerState(&d, reinterpret_cast<ID3D10SamplerState**>(m));
+         }},
+        {"anisotropy 17", "CreateSamplerState", "MaxAnisotropy is above 16",
+         [&](IUnknown** m) {
+             auto d = sampler([](auto& s) { s.MaxAnisotropy = 17; });
+             return device->CreateSamplerState(&d, reinterpret_cast<ID3D10SamplerState**>(m));
+         }},
+        {"a colour factor for alpha", "CreateBlendState", "an alpha blend factor is not an alpha or constant factor",
+         [&](IUnknown** m) { return device->CreateBlendState(&blend, reinterpret_cast<ID3D10BlendState**>(m)); }},
+        {"comparison 9", "CreateDepthStencilState", "the depth function is not a comparison from 1 to 8",
+         [&](IUnknown** m) { return device->CreateDepthStencilState(&depth, reinterpret_cast<ID3D10DepthStencilState**>(m)); }},
+        {"fill mode 1", "CreateRasterizerState", "the fill mode is not wireframe or solid",
+         [&](IUnknown** m) { return device->CreateRasterizerState(&raster, reinterpret_cast<ID3D10RasterizerState**>(m)); }},
+        {"a query other than the event", "CreateQuery", "only the event query is provided",
+         [&](IUnknown** m) { return device->CreateQuery(&query, reinterpret_cast<ID3D10Query**>(m)); }},
+        {"bytes that are no code blob", "CreatePixelShader", "not a code blob",
+         [&](IUnknown** m) { return device->CreatePixelShader(garbage, sizeof garbage, reinterpret_cast<ID3D10PixelShader**>(m)); }},
+        {"vertex code as pixel shader", "CreatePixelShader", "of another stage",
+         [&](IUnknown** m) {
+             return device->CreatePixelShader(vertexCode.data(), vertexCode.size(), reinterpret_cast<ID3D10PixelShader**>(m));
+         }},
+        {"truncated code", "CreatePixelShader", "not a code blob",
+         [&](IUnknown** m) {
+             return device->CreatePixelShader(vertexCode.data(), vertexCode.size() / 2, reinterpret_cast<ID3D10PixelShader**>(m));
+         }},
+    };
+    for (const Case& c : cases) {
+        IUnknown* made = nullptr;
+        HRESULT hr = S_OK;
+        std::string said = checkingModeOutput([&] { hr = c.call(&made); });
+        EXPECT_TRUE(FAILED(hr)) << c.what;
+        EXPECT_EQ(made, nullptr) << c.what;
+        EXPECT_TRUE(saysRule(said, c.operation, c.rule)) << c.what << ": " << said;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
+        if (made) made->Release();
+    }
+}
+
+// Calls that return nothing and are ignored say so in the checking mode, as
+// the platform's debug layer would; the picture stays untouched.
+TEST_F(DeviceTest, IgnoredCopiesAndEmptyDrawsSayWhy) {
+    ID3D10Texture2D* small = texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_SHADER_RESOURCE);
+    ID3D10Texture2D* large = texture2D(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_SHADER_RESOURCE);
+    D3D10_BUFFER_DESC bufferDesc = {64, D3D10_USAGE_DEFAULT, D3D10_BIND_VERTEX_BUFFER, 0, 0};
+    Ref<ID3D10Buffer> buffer;
+    ASSERT_EQ(device->CreateBuffer(&bufferDesc, nullptr, buffer.out()), S_OK);
+    ID3D10PixelShader* red = pixelShader("float4 main() : SV_Target { return float4(1, 0, 0, 1); }");
+    ID3D10Texture2D* target = texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_RENDER_TARGET);
+    ID3D10RenderTargetView* targetRTV = targetView(target);
+    const FLOAT black[4] = {0, 0, 0, 0};
+    device->ClearRenderTargetView(targetRTV, black);
+
+    struct Case {
+        const char* what;
+        const char* operation;
+        const char* rule;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"textures of different sizes", "CopyResource", "the textures differ in kind, size",
+         [&] { device->CopyResource(large, small); }},
+        {"a buffer from a texture", "CopyResource", "a buffer is copied only from a buffer",
+         [&] { device->CopyResource(buffer, small); }},
+        {"a draw without a vertex shader", "Draw", "no vertex shader is bound",
+         [&] {
+             bindTarget(targetRTV, 4, 4);
+             device->PSSetShader(red);
+             device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+             device->Draw(3, 0);
+         }},
+        {"a draw without a target", "Draw", "no complete target",
+         [&] {
+             device->OMSetRenderTargets(0, nullptr, nullptr);
+             drawFullTarget(red);
+         }},
+        {"an indexed draw without an index buffer", "DrawIndexed", "no index buffer is bound",
+         [&] {
+             bindTarget(targetRTV, 4, 4);
+             device->VSSetShader(fullTargetVS);
+             device->PSSetShader(red);
+             device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+             device->DrawIndexed(3, 0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        device->ClearState();
+        std::string said = checkingModeOutput(c.call);
+        EXPECT_TRUE(saysRule(said, c.operation, c.rule)) << c.what << ": " << said;
+    }
+    device->ClearState();
+    Image picture = readBack(target);
+    ASSERT_EQ(picture.width, 4u);
+    for (UINT y = 0; y < 4; y++)
+        for (UINT x = 0; x < 4; x++) EXPECT_EQ(picture.at(x, y)[0], 0) << "pixel " << x << ", " << y << " was drawn";
+}
+
+// In the checking mode an OpenGL error left after an operation is reported
+// with the operation's name and counted, so that a test sees it.
+TEST_F(DeviceTest, AnOpenGLErrorAfterAnOperationIsReported) {
+    ID3D10Texture2D* target = texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_RENDER_TARGET);
+    ID3D10RenderTargetView* view = targetView(target);
+    const FLOAT black[4] = {0, 0, 0, 0};
+    device->ClearRenderTargetView(view, black);  // makes the framebuffer the next clear uses
+    const unsigned before = debugGLErrorsReported();
+    std::string said = checkingModeOutput([&] {
+        glBindTexture(GL_TEXTURE_2D, 0xfffffff);  // never a texture name: GL_INVALID_OPERATION
+        device->ClearRenderTargetView(view, black);
+    });
+    EXPECT_EQ(said, "OpenGL error 0x0502 after ClearRenderTargetView\n");
+    EXPECT_EQ(debugGLErrorsReported(), before + 1);
+    glErrorsBefore = debugGLErrorsReported();  // the fixture's own check is not about this one
 }
 
 TEST(DeviceCreation, RefusesWhatItDoesNotProvide) {

@@ -26,6 +26,13 @@ std::string compileStage(const std::string& source, const char* profile) {
     return bytes;
 }
 
+std::string checkingModeOutput(const std::function<void()>& call) {
+    enableCheckingMode();
+    testing::internal::CaptureStderr();
+    call();
+    return testing::internal::GetCapturedStderr();
+}
+
 void DeviceTest::SetUp() {
     ASSERT_EQ(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
                                  D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &device),

@@ -4,6 +4,7 @@
 // a staging copy. Every test ends by checking that no OpenGL error is pending.
 
 #include "gpu/device.h"
+#include "gpu/gl/checking.h"
 #include "gpu/gl/formats.h"
 #include "gpu/gl/gl.h"
 #include "gpu/shader_compiler.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,11 @@ protected:
     std::vector<IUnknown*> owned;  // released in TearDown, newest first
     unsigned glErrorsBefore = 0;
 };
+
+// What a call writes to standard error with the checking mode on (it stays
+// on for the rest of the process): for a refused call, the one line
+// "operation: rule".
+std::string checkingModeOutput(const std::function<void()>& call);
 
 // The vertex shader that covers the bound target with one triangle of 3
 // vertices made from the vertex index, passing texture coordinates 0 to 1
