@@ -188,7 +188,14 @@ struct ChildLimits {
     _exit(!loaded && strstr(imageLastError(), expected) ? 0 : 1);
 }
 
-constexpr rlim_t oneGiB = rlim_t(1) << 30;
+// The address space of a child that must not allocate a large picture. The
+// sanitizer's shadow memory needs more than that; there the refusal (which
+// comes before any large allocation) is checked without the limit.
+#if defined(ADDRESS_SANITIZER)
+constexpr rlim_t addressSpaceLimit = 0;
+#else
+constexpr rlim_t addressSpaceLimit = rlim_t(1) << 30;
+#endif
 
 // The SOF marker's height and width fields, big-endian.
 void setFrameSize(Bytes &file, unsigned char marker, unsigned width, unsigned height) {
@@ -209,35 +216,27 @@ void setFrameSize(Bytes &file, unsigned char marker, unsigned width, unsigned he
 // limit the load still ends with the size message, not with libjpeg running
 // out of memory.
 TEST(JPEGReader, HugeFrameFailsWithinALimitedAddressSpace) {
-#if defined(ADDRESS_SANITIZER)
-    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
-#else
     Pixels source = photoPixels(16, 16, 3);
     for (bool progressive : {false, true}) {
         Bytes file = encodeJPEG(source.data(), 16, 16, 3, 90, progressive);
         setFrameSize(file, progressive ? 0xC2 : 0xC0, 20000, 20000);
         std::string path = scratchPath("huge-frame.jpg");
         ASSERT_TRUE(writeFile(path, file));
-        EXPECT_EXIT(refuseInChild(path, "20000 x 20000", {oneGiB, 0, 0}), ::testing::ExitedWithCode(0), "")
+        EXPECT_EXIT(refuseInChild(path, "20000 x 20000", {addressSpaceLimit, 0, 0}), ::testing::ExitedWithCode(0), "")
             << (progressive ? "progressive" : "baseline");
     }
-#endif
 }
 
 // A grey 32768 x 32768 frame is 1 GiB of picture, within the size limit, but
 // its progressive coefficients take 2 GiB more: the decoder's own memory is
 // refused, before it is allocated, with a message that says so.
 TEST(JPEGReader, DecoderMemoryIsBoundedToo) {
-#if defined(ADDRESS_SANITIZER)
-    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
-#else
     Pixels source = photoPixels(16, 16, 1);
     Bytes file = encodeJPEG(source.data(), 16, 16, 1, 90, true);
     setFrameSize(file, 0xC2, 32768, 32768);
     std::string path = scratchPath("huge-coefficients.jpg");
     ASSERT_TRUE(writeFile(path, file));
-    EXPECT_EXIT(refuseInChild(path, "too large to decode", {oneGiB, 0, 0}), ::testing::ExitedWithCode(0), "");
-#endif
+    EXPECT_EXIT(refuseInChild(path, "too large to decode", {addressSpaceLimit, 0, 0}), ::testing::ExitedWithCode(0), "");
 }
 
 // Every scan walks every block of the frame, even an empty one: thousands of
@@ -287,9 +286,6 @@ void writeSparse(const std::string &path, const Bytes &head, uint64_t size) {
 // (run-length data can expand 63 to 256 times). Zeros are valid run-length
 // data for TGA and PCX (literals) and make up the pixels of DDS and KRIN.
 TEST(LoadImage, EveryReaderRefusesMoreThanOneGiBOfPixels) {
-#if defined(ADDRESS_SANITIZER)
-    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
-#else
     Image tiny;
     ASSERT_NE(tiny.create(FORMAT_RGBA8, 1, 1), nullptr);
     std::string tinyDDS = scratchPath("tiny.dds");
@@ -317,10 +313,9 @@ TEST(LoadImage, EveryReaderRefusesMoreThanOneGiBOfPixels) {
     for (const auto &c : cases) {
         std::string path = scratchPath(c.name);
         writeSparse(path, c.head, c.size);
-        EXPECT_EXIT(refuseInChild(path, "is too large", {oneGiB, 0, 0}), ::testing::ExitedWithCode(0), "") << c.name;
+        EXPECT_EXIT(refuseInChild(path, "is too large", {addressSpaceLimit, 0, 0}), ::testing::ExitedWithCode(0), "") << c.name;
         remove(path.c_str());
     }
-#endif
 }
 
 TEST(JPEGReader, DataEndingEarlyIsAWarningAndStillLoads) {
