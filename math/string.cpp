@@ -13,6 +13,15 @@ char* allocateText(unsigned capacity) {
     return text;
 }
 
+// Copies up to n characters of src and pads with NULs past its end, as
+// strncpy does; written out because the compiler's truncation warning cannot
+// see that the caller terminates the text itself.
+void copyText(char* to, const char* src, unsigned n) {
+    const size_t copied = strnlen(src, n);
+    std::memcpy(to, src, copied);
+    std::memset(to + copied, 0, n - copied);
+}
+
 }  // namespace
 
 String::String() : data(allocateText(32)), length(0), capacity(32) {}
@@ -50,7 +59,7 @@ void String::assign(const char* src, unsigned n) {
         data = allocateText(cap);
         capacity = cap;
     }
-    std::strncpy(data, src, n);
+    copyText(data, src, n);
     data[n] = '\0';
     length = n;
 }
@@ -65,7 +74,7 @@ void String::append(const char* src, unsigned n) {
         data = grown;
         capacity = cap;
     }
-    std::strncpy(data + length, src, n);
+    copyText(data + length, src, n);
     data[newLength] = '\0';
     length = newLength;
 }
