@@ -38,7 +38,29 @@ void App::resetCamera() {
     speed = 1;
 }
 
+// Says once, at the first start of the device, which graphics implementation
+// the program runs on, so that a user who expected their GPU knows why it is
+// slow on a software rasterizer.
+void App::reportRenderer() {
+    if (rendererReported) return;
+    rendererReported = true;
+    IDXGIFactory* factory = nullptr;
+    if (FAILED(CreateDXGIFactory(IID_IDXGIFactory, reinterpret_cast<void**>(&factory)))) return;
+    IDXGIAdapter* adapter = nullptr;
+    DXGI_ADAPTER_DESC1 desc;
+    if (SUCCEEDED(factory->EnumAdapters(0, &adapter)) && SUCCEEDED(adapter->GetDesc1(&desc))) {
+        if (desc.Flags & DXGI_ADAPTER_FLAG_SOFTWARE)
+            std::fprintf(stderr, "%s: graphics renderer: %s, a software rasterizer (no GPU in use: expect low frame rates)\n",
+                         getTitle(), desc.Description);
+        else
+            std::fprintf(stderr, "%s: graphics renderer: %s\n", getTitle(), desc.Description);
+    }
+    if (adapter) adapter->Release();
+    factory->Release();
+}
+
 bool App::load() {
+    reportRenderer();
     if ((compressShader = renderer->addShaderFromFile("compress.shd")) == ID_NONE) return false;
     if ((leastSquaresShader = renderer->addShaderFromFile("compress.shd", "#define USE_LEAST_SQUARES\n")) == ID_NONE)
         return false;

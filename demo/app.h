@@ -23,6 +23,9 @@ public:
 
 private:
     Direct3D10Renderer* backend() const;
+    void reportRenderer();
+
+    bool rendererReported = false;
 
     ShaderID compressShader = ID_NONE;
     ShaderID leastSquaresShader = ID_NONE;

@@ -70,10 +70,25 @@ public:
     virtual HRESULT GetDisplayModeList(DXGI_FORMAT format, UINT flags, UINT* count, DXGI_MODE_DESC* modes) = 0;
 };
 
+// The DXGI 1.1 description: Flags says whether the adapter is a software
+// rasterizer.
+enum : UINT { DXGI_ADAPTER_FLAG_NONE = 0, DXGI_ADAPTER_FLAG_REMOTE = 1, DXGI_ADAPTER_FLAG_SOFTWARE = 2 };
+
+struct DXGI_ADAPTER_DESC1 {
+    char Description[128];
+    UINT VendorId, DeviceId, SubSysId, Revision;
+    SIZE_T DedicatedVideoMemory, DedicatedSystemMemory, SharedSystemMemory;
+    UINT Flags;
+};
+
+// Description: the name of the graphics implementation (OpenGL's renderer
+// string, "llvmpipe (LLVM ...)" on Mesa's software rasterizer) once a device
+// has been made in the process; a generic name before.
 class IDXGIAdapter : public IUnknown {
 public:
     virtual HRESULT EnumOutputs(UINT index, IDXGIOutput** output) = 0;
     virtual HRESULT GetDesc(DXGI_ADAPTER_DESC* desc) = 0;
+    virtual HRESULT GetDesc1(DXGI_ADAPTER_DESC1* desc) = 0;
 };
 
 class IDXGISwapChain : public IUnknown {

@@ -2,6 +2,7 @@
 
 #include "gpu/device_wrapper.h"
 #include "gpu/gl/checking.h"
+#include "gpu/gl/renderer_name.h"
 
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,7 @@ bool GLDevice::initialise() {
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
     if (major < 4 || (major == 4 && minor < 5)) return false;
+    recordRendererName(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     GLint units = 0;
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
     if (units < GLint(stageCount * SHADER_TEXTURE_UNITS_PER_STAGE)) {

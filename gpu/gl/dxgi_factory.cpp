@@ -1,5 +1,6 @@
 #include "gpu/dxgi.h"
 
+#include "gpu/gl/renderer_name.h"
 #include "gpu/gl/swap_chain.h"
 #include "host/monitor.h"
 
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -72,6 +75,30 @@ private:
     const int displayIndex;
 };
 
+std::string& rendererName() {
+    static std::string name;
+    return name;
+}
+
+}  // namespace
+
+void recordRendererName(const char* name) {
+    if (rendererName().empty() && name) rendererName() = name;
+}
+
+const char* recordedRendererName() {
+    return rendererName().c_str();
+}
+
+bool recordedRendererIsSoftware() {
+    const char* const softwareNames[] = {"llvmpipe", "softpipe", "swrast", "SwiftShader"};
+    for (const char* software : softwareNames)
+        if (rendererName().find(software) != std::string::npos) return true;
+    return false;
+}
+
+namespace {
+
 class Adapter final : public IDXGIAdapter {
 public:
     HRESULT EnumOutputs(UINT index, IDXGIOutput** output) override {
@@ -84,8 +111,21 @@ public:
     HRESULT GetDesc(DXGI_ADAPTER_DESC* desc) override {
         if (!desc) return E_INVALIDARG;
         *desc = {};
-        std::snprintf(desc->Description, sizeof desc->Description, "OpenGL 4.5 device");
+        describe(desc->Description, sizeof desc->Description);
         return S_OK;
+    }
+    HRESULT GetDesc1(DXGI_ADAPTER_DESC1* desc) override {
+        if (!desc) return E_INVALIDARG;
+        *desc = {};
+        describe(desc->Description, sizeof desc->Description);
+        if (recordedRendererIsSoftware()) desc->Flags = DXGI_ADAPTER_FLAG_SOFTWARE;
+        return S_OK;
+    }
+
+private:
+    static void describe(char* text, size_t size) {
+        const char* name = recordedRendererName();
+        std::snprintf(text, size, "%s", *name ? name : "OpenGL 4.5 device");
     }
 };
 

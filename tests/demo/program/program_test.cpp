@@ -278,6 +278,11 @@ TEST_F(DemoProgram, ShowsTheCompressedPhotographAndTheSourceAndQuitsWithItsSetti
     keys(window, "key F1 sleep 0.5 key Escape");
     EXPECT_EQ(waitExit(20), 0) << readFile(stderrPath);
 
+    // The program says what it runs on: here, Mesa's software rasterizer.
+    std::string errors = readFile(stderrPath);
+    EXPECT_NE(errors.find("Varenna: graphics renderer: llvmpipe"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("a software rasterizer"), std::string::npos) << errors;
+
     Image compressed, source, options, photo;
     ASSERT_TRUE(loadRGB8(compressed, screenshotPath(0))) << imageLastError();
     ASSERT_TRUE(loadRGB8(source, screenshotPath(1))) << imageLastError();

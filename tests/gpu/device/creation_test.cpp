@@ -468,3 +468,23 @@ TEST_F(DeviceTest, SwapChainNeedsAHostWindow) {
     EXPECT_EQ(chain, nullptr);
     EXPECT_TRUE(FAILED(factory->CreateSwapChain(factory, &d, &chain))) << "not a device";
 }
+
+// After a device exists, the adapter names the OpenGL implementation it runs
+// on; these tests run on Mesa's software rasterizer, which the description
+// flags as software.
+TEST_F(DeviceTest, AdapterNamesTheRendererAndFlagsASoftwareRasterizer) {
+    void* out = nullptr;
+    ASSERT_EQ(CreateDXGIFactory(IID_IDXGIFactory, &out), S_OK);
+    Ref<IDXGIFactory> factory(static_cast<IDXGIFactory*>(out));
+    IDXGIAdapter* adapter = nullptr;
+    ASSERT_EQ(factory->EnumAdapters(0, &adapter), S_OK);
+    Ref<IDXGIAdapter> adapterRef(adapter);
+    DXGI_ADAPTER_DESC1 desc1;
+    ASSERT_EQ(adapter->GetDesc1(&desc1), S_OK);
+    DXGI_ADAPTER_DESC desc;
+    ASSERT_EQ(adapter->GetDesc(&desc), S_OK);
+    EXPECT_STREQ(desc.Description, desc1.Description);
+    EXPECT_NE(std::strstr(desc1.Description, "llvmpipe"), nullptr) << desc1.Description;
+    EXPECT_EQ(desc1.Flags, UINT(DXGI_ADAPTER_FLAG_SOFTWARE));
+    EXPECT_EQ(adapter->GetDesc1(nullptr), E_INVALIDARG);
+}
