@@ -11,9 +11,16 @@
 // and prints the ratios loadImage / djpeg and loadImage / libjpeg. The
 // goal is loadImage / djpeg at most 1.1.
 //
+// A last row loads a progressive 4:2:0 colour file whose frame is at the
+// decoded-size limit (18900 x 18900, just under 1 GiB) but whose data covers
+// only its first blocks: it shows that the decoder's memory limit lets such
+// a file load, at about the bare libjpeg decode's speed (djpeg, which holds
+// no picture, is no measure there). It needs about 2 GiB of memory.
+//
 // Usage: image_bench [runs]   (default 9)
 #include "image/image.h"
 
+#include <fcntl.h>
 #include <math.h>
 #include <spawn.h>
 #include <stdint.h>
@@ -94,13 +101,20 @@ std::vector<unsigned char> photograph(int size) {
     return rgb;
 }
 
-bool withinGoal = true;  // every row's loadImage / djpeg at most 1.1
+bool withinGoal = true;  // loadImage / djpeg at most 1.1 in every row of whole photographs
 
-bool run(const char *const argv[]) {
+// Runs a program to its end; true when it exits with 0, or with 2 (libjpeg's
+// programs after warnings, whose text then goes nowhere) when `quietWarnings`.
+bool run(const char *const argv[], bool quietWarnings = false) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quietWarnings) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, (char *const *)argv, environ) != 0) return false;
+    bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, (char *const *)argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
     int status;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!started || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return false;
+    return WEXITSTATUS(status) == 0 || (quietWarnings && WEXITSTATUS(status) == 2);
 }
 
 double decodeBare(const char *path) {
@@ -110,6 +124,7 @@ double decodeBare(const char *path) {
     jpeg_decompress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
+    errors.output_message = [](j_common_ptr) {};  // warnings, as loadImage keeps them quiet
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
@@ -128,14 +143,43 @@ double decodeBare(const char *path) {
     return elapsed;
 }
 
-// Encodes the picture and prints one row of timings; false when a step fails.
-bool measure(const std::string &ppm, const std::string &jpg, int size, bool progressive, int runs) {
-    const char *encode[] = {"cjpeg", "-quality", "90", progressive ? "-progressive" : "-baseline", "-outfile",
-                            jpg.c_str(), ppm.c_str(), nullptr};
-    if (!run(encode)) {
-        fprintf(stderr, "cjpeg failed (package libjpeg-turbo-progs)\n");
-        return false;
+bool writePPM(const std::string &path, const std::vector<unsigned char> &rgb, int size) {
+    FILE *file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    fprintf(file, "P6\n%d %d\n255\n", size, size);
+    fwrite(rgb.data(), 1, rgb.size(), file);
+    return fclose(file) == 0;
+}
+
+bool encode(const std::string &ppm, const std::string &jpg, bool progressive) {
+    const char *command[] = {"cjpeg", "-quality", "90", progressive ? "-progressive" : "-baseline", "-outfile",
+                             jpg.c_str(), ppm.c_str(), nullptr};
+    if (run(command)) return true;
+    fprintf(stderr, "cjpeg failed (package libjpeg-turbo-progs)\n");
+    return false;
+}
+
+// Gives a JPEG file's frame (SOF2 or SOF0) another size, in place.
+bool setFrameSize(const std::string &jpg, int size) {
+    FILE *file = fopen(jpg.c_str(), "r+b");
+    if (!file) return false;
+    std::vector<unsigned char> bytes(65536);
+    size_t got = fread(bytes.data(), 1, bytes.size(), file);
+    for (size_t i = 0; i + 8 < got; i++) {
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC2 || bytes[i + 1] == 0xC0)) {
+            const unsigned char dimensions[4] = {(unsigned char)(size >> 8), (unsigned char)size,
+                                                 (unsigned char)(size >> 8), (unsigned char)size};
+            bool written = fseek(file, long(i + 5), SEEK_SET) == 0 && fwrite(dimensions, 1, 4, file) == 4;
+            return fclose(file) == 0 && written;
+        }
     }
+    fclose(file);
+    return false;
+}
+
+// Times the file and prints one row; false when a step fails. `partial`: the
+// file's data ends early (libjpeg warns and fills in the rest).
+bool measure(const std::string &jpg, int size, const char *coding, int runs, bool partial = false) {
     FILE *encoded = fopen(jpg.c_str(), "rb");
     if (!encoded) return false;
     fseek(encoded, 0, SEEK_END);
@@ -146,27 +190,30 @@ bool measure(const std::string &ppm, const std::string &jpg, int size, bool prog
     for (int i = 0; i < runs; i++) {
         const char *decode[] = {"djpeg", "-outfile", "/dev/null", jpg.c_str(), nullptr};
         double start = now();
-        if (!run(decode)) {
+        if (!run(decode, partial)) {
             fprintf(stderr, "djpeg failed\n");
             return false;
         }
         bestDjpeg = fmin(bestDjpeg, now() - start);
 
-        Image image;
-        start = now();
-        bool loaded = image.loadImage(jpg.c_str());
-        bestLoad = fmin(bestLoad, now() - start);
-        if (!loaded || image.width != size || image.format != FORMAT_RGB8) {
-            fprintf(stderr, "loadImage failed: %s\n", imageLastError());
-            return false;
+        {  // the picture is released before the bare decode makes its own
+            Image image;
+            start = now();
+            bool loaded = image.loadImage(jpg.c_str());
+            bestLoad = fmin(bestLoad, now() - start);
+            if (!loaded || image.width != size || image.format != FORMAT_RGB8) {
+                fprintf(stderr, "loadImage failed: %s\n", imageLastError());
+                return false;
+            }
         }
         bestBare = fmin(bestBare, decodeBare(jpg.c_str()));
     }
     double ratio = bestLoad / bestDjpeg;
-    printf("%4d x %-4d %-12s %10ld %12.2f %12.2f %12.2f %14.3f %14.3f\n", size, size,
-           progressive ? "progressive" : "baseline", jpegBytes, bestLoad * 1e3, bestBare * 1e3, bestDjpeg * 1e3, ratio,
-           bestLoad / bestBare);
-    if (ratio > 1.1) withinGoal = false;
+    printf("%5d x %-5d %-12s %10ld %12.2f %12.2f %12.2f %14.3f %14.3f\n", size, size, coding, jpegBytes,
+           bestLoad * 1e3, bestBare * 1e3, bestDjpeg * 1e3, ratio, bestLoad / bestBare);
+    // djpeg holds no picture of its own; at the limit the 1 GiB that loadImage
+    // fills makes the comparison one of page faults, not of decoding.
+    if (ratio > 1.1 && !partial) withinGoal = false;
     return true;
 }
 
@@ -182,22 +229,25 @@ int main(int argc, char **argv) {
     }
     std::string folder = folderPattern;
 
-    printf("%-11s %-12s %10s %12s %12s %12s %14s %14s\n", "size", "coding", "jpeg bytes", "loadImage ms", "libjpeg ms",
+    printf("%-13s %-12s %10s %12s %12s %12s %14s %14s\n", "size", "coding", "jpeg bytes", "loadImage ms", "libjpeg ms",
            "djpeg ms", "load/djpeg", "load/libjpeg");
     const int sizes[] = {1024, 4096};
     for (int size : sizes) {
         std::string ppm = folder + "/photo.ppm";
-        std::vector<unsigned char> rgb = photograph(size);
-        FILE *file = fopen(ppm.c_str(), "wb");
-        if (!file) return 1;
-        fprintf(file, "P6\n%d %d\n255\n", size, size);
-        fwrite(rgb.data(), 1, rgb.size(), file);
-        fclose(file);
+        if (!writePPM(ppm, photograph(size), size)) return 1;
         for (bool progressive : {false, true}) {
             std::string jpg = folder + (progressive ? "/progressive.jpg" : "/baseline.jpg");
-            if (!measure(ppm, jpg, size, progressive, runs)) return 1;
+            if (!encode(ppm, jpg, progressive) || !measure(jpg, size, progressive ? "progressive" : "baseline", runs))
+                return 1;
         }
     }
+    const int limitSize = 18900;  // 18900^2 x 3 bytes: just under 1 GiB
+    std::string small = folder + "/small.ppm", atLimit = folder + "/limit.jpg";
+    if (!writePPM(small, photograph(16), 16) || !encode(small, atLimit, true) || !setFrameSize(atLimit, limitSize) ||
+        !measure(atLimit, limitSize, "progressive*", runs < 3 ? runs : 3, true)) {
+        return 1;
+    }
+    printf("* a frame at the size limit with data for its first blocks only\n");
     std::string command = "rm -rf '" + folder + "'";
     if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", folder.c_str());
     printf("%s\n", withinGoal ? "loadImage within 1.1 x djpeg" : "loadImage slower than 1.1 x djpeg");
