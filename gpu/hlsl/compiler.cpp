@@ -12,6 +12,7 @@
 
 #include "gpu/shader_compiler.h"
 
+#include "gpu/hlsl/saturating_conversions.h"
 #include "gpu/hlsl/shader_code.h"
 #include "gpu/hlsl/translator.h"
 
@@ -549,6 +550,10 @@ void compileWithFrontEnd(const CompileRequest& request, CompileResult& result) {
     glslang::GlslangToSpv(*intermediate, spirv, &logger, &options);
     if (spirv.empty()) {
         result.messages = errorLine(request.fileName, 0, "no code generated: " + logger.getAllMessages());
+        return;
+    }
+    if (!saturateFloatToIntConversions(spirv)) {
+        result.messages = errorLine(request.fileName, 0, "internal compiler error: unreadable SPIR-V");
         return;
     }
 

@@ -6,6 +6,10 @@
 
 #include "gpu/testing/recording_device.h"
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 namespace {
 
 struct Vertex {
@@ -291,6 +295,90 @@ TEST_F(DeviceTest, RowMajorMatrixInAConstantBufferMovesAVertexToItsPixel) {
     Image image = readBack(t);
     for (UINT y = 0; y < 8; ++y)
         for (UINT x = 0; x < 8; ++x) EXPECT_EQ(image.at(x, y)[0], (x == 5 && y == 2) ? 255 : 0) << x << "," << y;
+}
+
+// Float-to-integer conversions truncate toward zero, give 0 for NaN and the
+// nearest end of the range beyond it, in vector and scalar conversions.
+TEST_F(DeviceTest, FloatToIntegerConversionsSaturateAsThePlatformDefines) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float value;
+        uint32_t asUint;
+        int32_t asInt;
+    };
+    const Case cases[] = {
+        {3.99f, 3, 3},
+        {-3.99f, 0, -3},
+        {-3.5f, 0, -3},
+        {0.5f, 0, 0},
+        {-0.0f, 0, 0},
+        {1e10f, 0xffffffffu, 0x7fffffff},
+        {-1e10f, 0, INT32_MIN},
+        {3e9f, 3000000000u, 0x7fffffff},
+        {nan, 0, 0},
+        {-nan, 0, 0},
+        {inf, 0xffffffffu, 0x7fffffff},
+        {-inf, 0, INT32_MIN},
+        {2147483520.0f, 2147483520u, 2147483520},  // the largest float below 2^31
+        {2147483648.0f, 2147483648u, 0x7fffffff},
+        {-2147483648.0f, 0, INT32_MIN},
+        {4294967040.0f, 4294967040u, 0x7fffffff},  // the largest float below 2^32
+    };
+    const UINT pixels = sizeof cases / sizeof cases[0] / 4;  // four cases per pixel
+    float inputs[16];
+    for (int i = 0; i < 16; i++) inputs[i] = cases[i].value;
+    D3D10_BUFFER_DESC cb = {sizeof inputs, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER, 0, 0};
+    D3D10_SUBRESOURCE_DATA init = {inputs, 0, 0};
+    Ref<ID3D10Buffer> buffer;
+    ASSERT_EQ(device->CreateBuffer(&cb, &init, buffer.out()), S_OK);
+
+    // Targets: vector conversions to uint and int, then the same as scalar
+    // conversions.
+    ID3D10PixelShader* ps = pixelShader(R"(
+cbuffer Inputs : register(b0) { float4 inputs[4]; }
+struct Out {
+    uint4 vectorUint : SV_Target0;
+    int4 vectorInt : SV_Target1;
+    uint4 scalarUint : SV_Target2;
+    int4 scalarInt : SV_Target3;
+};
+Out main(float4 position : SV_Position) {
+    float4 v = inputs[(uint)position.x];
+    Out o;
+    o.vectorUint = (uint4)v;
+    o.vectorInt = (int4)v;
+    o.scalarUint = uint4((uint)v.x, (uint)v.y, (uint)v.z, (uint)v.w);
+    o.scalarInt = int4((int)v.x, (int)v.y, (int)v.z, (int)v.w);
+    return o;
+})");
+    ASSERT_NE(ps, nullptr);
+    const UINT formats[4] = {DXGI_FORMAT_R32G32B32A32_UINT, DXGI_FORMAT_R32G32B32A32_SINT, DXGI_FORMAT_R32G32B32A32_UINT,
+                             DXGI_FORMAT_R32G32B32A32_SINT};
+    ID3D10Texture2D* targets[4];
+    ID3D10RenderTargetView* views[4];
+    for (int i = 0; i < 4; i++) {
+        targets[i] = texture2D(pixels, 1, formats[i], D3D10_BIND_RENDER_TARGET);
+        views[i] = targetView(targets[i]);
+    }
+    device->OMSetRenderTargets(4, views, nullptr);
+    D3D10_VIEWPORT viewport = {0, 0, pixels, 1, 0.0f, 1.0f};
+    device->RSSetViewports(1, &viewport);
+    ID3D10Buffer* constants = buffer;
+    device->PSSetConstantBuffers(0, 1, &constants);
+    drawFullTarget(ps);
+
+    const char* const names[4] = {"vector to uint", "vector to int", "scalar to uint", "scalar to int"};
+    Image images[4];
+    for (int i = 0; i < 4; i++) images[i] = readBack(targets[i]);
+    for (UINT c = 0; c < 16; c++) {
+        const Case& expected = cases[c];
+        for (int t = 0; t < 4; t++) {
+            uint32_t got;
+            std::memcpy(&got, images[t].at(c / 4, 0) + 4 * (c % 4), 4);
+            const uint32_t want = t % 2 == 0 ? expected.asUint : uint32_t(expected.asInt);
+            EXPECT_EQ(got, want) << names[t] << " of " << expected.value << " (case " << c << ")";
+        }
+    }
 }
 
 TEST_F(DeviceTest, InputLayoutsWithTwoStreamsOffsetsAndUnfedInputs) {
