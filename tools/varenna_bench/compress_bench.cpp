@@ -32,6 +32,8 @@ struct Options {
     const char* folder = nullptr;
     const char* csv = nullptr;
     const char* chart = nullptr;
+    const char* shader = nullptr;  // instead of the program's compress.shd
+    bool gpuOnly = false;
     int passes = 50;
 };
 
@@ -46,6 +48,8 @@ bool parse(int argc, char** argv, Options* o) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--csv") == 0 && hasValue) o->csv = argv[++i];
         else if (std::strcmp(argv[i], "--chart") == 0 && hasValue) o->chart = argv[++i];
+        else if (std::strcmp(argv[i], "--shader") == 0 && hasValue) o->shader = argv[++i];
+        else if (std::strcmp(argv[i], "--gpu-only") == 0) o->gpuOnly = true;
         else if (std::strcmp(argv[i], "--passes") == 0 && hasValue) {
             o->passes = std::atoi(argv[++i]);
             if (o->passes < 1) return false;
@@ -119,7 +123,7 @@ bool writeCsv(const char* fileName, const std::vector<Row>& rows) {
 int runCompressBench(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N]\n");
+        std::fprintf(stderr, "usage: varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--gpu-only]\n");
         return 2;
     }
     std::vector<std::string> names;
@@ -146,7 +150,7 @@ int runCompressBench(int argc, char** argv) {
 
     CompressPass pass;
     std::string error;
-    const std::string shader = shaderFile();
+    const std::string shader = options.shader ? options.shader : shaderFile();
     if (!pass.open(shader.c_str(), &error)) {
         std::fprintf(stderr, "varenna-bench: %s\n", error.c_str());
         return 1;
@@ -175,7 +179,7 @@ int runCompressBench(int argc, char** argv) {
             }
             rows.push_back({loaded[p], gpuEncoderNames[e], psnr, PICTURE_MEGAPIXELS / seconds, gpuThreads()});
         }
-        for (int r = 0; r < REFERENCE_COUNT; ++r)
+        for (int r = 0; r < (options.gpuOnly ? 0 : int(REFERENCE_COUNT)); ++r)
             for (int threads : threadCounts) {
                 const ReferenceEncoder encoder = ReferenceEncoder(r);
                 progress(p, pictures.size(), loaded[p], referenceEncoderName(encoder), threads);

@@ -1,5 +1,5 @@
 #pragma once
-// varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N]
+// varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--gpu-only]
 //
 // Every picture of FOLDER that the image library reads, fitted to
 // 1024 x 1024 as the demo's pass sees it, compressed by the demo's two GPU
@@ -10,7 +10,9 @@
 // Prints one table of RGB PSNR (reference decoder against the source) and
 // throughput in megapixels per second, then the mean PSNR per encoder.
 // --csv writes the rows as image,encoder,psnr_db,mpix_per_s,threads;
-// --chart draws PSNR against throughput as a PNG.
+// --chart draws PSNR against throughput as a PNG. --shader measures another
+// file in place of the program's compress.shd (to compare a change with the
+// original, alternate runs of both); --gpu-only leaves out the CPU encoders.
 // A picture that cannot be read is skipped with a message; a folder without
 // any readable picture is an error (exit status 1).
 

@@ -1,6 +1,6 @@
 // varenna-bench: measurements of the demo, one mode per first argument.
 //
-//   varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N]
+//   varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--gpu-only]
 //       quality and speed of the two GPU encoders against CPU encoders
 //
 // Exit status 0 on success, 1 on a failure, 2 on a usage error.
@@ -19,7 +19,7 @@ struct Mode {
 };
 
 const Mode modes[] = {
-    {"compress", runCompressBench, "compress FOLDER [--csv FILE] [--chart FILE] [--passes N]"},
+    {"compress", runCompressBench, "compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--gpu-only]"},
 };
 
 int usage() {
