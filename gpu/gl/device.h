@@ -30,6 +30,9 @@
 #include <map>
 #include <vector>
 
+// The program-pipeline stage bit of each stage, in ShaderStage order.
+inline constexpr GLbitfield stageBits[3] = {GL_VERTEX_SHADER_BIT, GL_GEOMETRY_SHADER_BIT, GL_FRAGMENT_SHADER_BIT};
+
 class GLDevice final : public ID3D10Device1 {
 public:
     // Makes the context; null where no OpenGL 4.5 core context can be had.
