@@ -72,7 +72,7 @@ void Direct3D10Renderer::setConstantBytes(const char* name, const void* data, in
     const ConstantRecord* constant = findSlot(shader.nConstants, shader.constants, name);
     if (constant == nullptr) return;
     for (int stage = 0; stage < STAGE_COUNT; stage++) {
-        unsigned char* target = constant->*shader_stages::data[stage];
+        unsigned char* target = constant->*constantData[stage];
         if (target == nullptr || std::memcmp(target, data, size_t(size)) == 0) continue;
         std::memcpy(target, data, size_t(size));
         (shader.*dirty[stage])[constant->*buffer[stage]] = true;

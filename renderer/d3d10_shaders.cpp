@@ -31,7 +31,7 @@ unsigned char** ShaderRecord::*const constantMem[STAGE_COUNT] = {
     &ShaderRecord::vsConstantMem, &ShaderRecord::gsConstantMem, &ShaderRecord::psConstantMem};
 bool* ShaderRecord::*const dirty[STAGE_COUNT] = {&ShaderRecord::vsDirty, &ShaderRecord::gsDirty,
                                                  &ShaderRecord::psDirty};
-unsigned char* ConstantRecord::*const data[STAGE_COUNT] = {&ConstantRecord::vsData, &ConstantRecord::gsData,
+unsigned char* ConstantRecord::*const constantData[STAGE_COUNT] = {&ConstantRecord::vsData, &ConstantRecord::gsData,
                                                            &ConstantRecord::psData};
 int ConstantRecord::*const buffer[STAGE_COUNT] = {&ConstantRecord::vsBuffer, &ConstantRecord::gsBuffer,
                                                   &ConstantRecord::psBuffer};
@@ -176,7 +176,7 @@ bool reflectConstants(ID3D10Device1* device, int stage, ID3D10ShaderReflection* 
                 ConstantRecord fresh = {copyName(variable.Name), nullptr, nullptr, nullptr, -1, -1, -1};
                 entry = &constants[constants.add(fresh)];
             }
-            entry->*data[stage] = copies[i] + variable.StartOffset;
+            entry->*constantData[stage] = copies[i] + variable.StartOffset;
             entry->*buffer[stage] = int(i);
         }
     }

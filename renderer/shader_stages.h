@@ -11,7 +11,7 @@ extern ID3D10Buffer** ShaderRecord::*const constantBuffers[STAGE_COUNT];
 extern unsigned ShaderRecord::*const constantBufferCount[STAGE_COUNT];
 extern unsigned char** ShaderRecord::*const constantMem[STAGE_COUNT];
 extern bool* ShaderRecord::*const dirty[STAGE_COUNT];
-extern unsigned char* ConstantRecord::*const data[STAGE_COUNT];
+extern unsigned char* ConstantRecord::*const constantData[STAGE_COUNT];
 extern int ConstantRecord::*const buffer[STAGE_COUNT];
 extern int SlotBinding::*const slot[STAGE_COUNT];
 
