@@ -284,7 +284,7 @@ void writeSparse(const std::string &path, const Bytes &head, uint64_t size) {
 // Each reader refuses a picture of more than 1 GiB before allocating it, also
 // where the file is large enough to pass the reader's own plausibility check
 // (run-length data can expand 63 to 256 times). Zeros are valid run-length
-// data for TGA and PCX (literals) and make up the pixels of DDS and KRIN.
+// data for TGA and PCX (literals) and make up the pixels of BMP, DDS and KRIN.
 TEST(LoadImage, EveryReaderRefusesMoreThanOneGiBOfPixels) {
     Image tiny;
     ASSERT_NE(tiny.create(FORMAT_RGBA8, 1, 1), nullptr);
@@ -307,6 +307,7 @@ TEST(LoadImage, EveryReaderRefusesMoreThanOneGiBOfPixels) {
         {"huge.pcx", pcxHeader(65535, 5500, 8, 1), 128 + 11500000 + 768},
         // 32767 x 8200 RGBE8; 127 values per 2 bytes.
         {"huge.hdr", hdr, 17000000},
+        {"huge.bmp", bmpHeader(16384, 16400, 32), 54 + uint64_t(16384) * 16400 * 4},
         {"huge.dds", dds, 128 + uint64_t(16384) * 16400 * 4},
         {"huge.krin", krinHeader(1, "RGBA8", 16384, 16400, 1, 1), 32 + uint64_t(16384) * 16400 * 4},
     };
