@@ -8,6 +8,8 @@
 
 #include "gpu/hlsl/shader_code.h"
 
+#include "gpu/hlsl/little_endian.h"
+
 #include <cstring>
 
 namespace {
@@ -24,9 +26,7 @@ public:
     void tag(const char (&t)[4]) {
         for (char c : t) bytes.push_back((unsigned char)c);
     }
-    void u32(uint32_t v) {
-        for (int i = 0; i < 4; i++) bytes.push_back((unsigned char)(v >> (8 * i)));
-    }
+    void u32(uint32_t v) { appendLittleEndian32(bytes, v); }
     void str(const std::string& s) {
         u32(uint32_t(s.size()));
         bytes.insert(bytes.end(), s.begin(), s.end());
@@ -48,7 +48,7 @@ public:
     }
     bool u32(uint32_t& v) {
         if (left < 4) return false;
-        v = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+        v = loadLittleEndian32(at);
         at += 4;
         left -= 4;
         return true;
