@@ -1,0 +1,324 @@
+// D3D10App in a real X window under a private Xvfb, driven as a user would:
+// xdotool resizes the window and types Alt+Enter and Escape; what the window
+// shows is read back from the X server, and saved as PNG beside the test
+// for looking at.
+
+#include "gpu/dxgi.h"
+#include "gui/drop_down_list.h"
+#include "host/app_services.h"
+#include "host/message_box.h"
+#include "image/image.h"
+#include "image/png.h"
+#include "platform/entry.h"
+#include "tests/platform/device/x_window.h"
+#include "tests/platform/support/test_app.h"
+#include "tests/support/temp_config_home.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+Rgb pixelOf(const XPicture& picture, int x, int y) {
+    const unsigned char* p = &picture.rgb[(size_t(y) * picture.width + x) * 3];
+    return {p[0], p[1], p[2]};
+}
+
+std::string outputPath(const std::string& name) {
+    const char* dir = std::getenv("VARENNA_BINARY_DIR");
+    // Beside the test executable: the run makes its folder the working one.
+    return dir ? std::string(dir) + "/tests/" + name : name;
+}
+
+void savePicture(const XPicture& picture, const std::string& name) {
+    Image image;
+    unsigned char* out = image.create(FORMAT_RGB8, picture.width, picture.height);
+    ASSERT_NE(out, nullptr);
+    std::copy(picture.rgb.begin(), picture.rgb.end(), out);
+    EXPECT_TRUE(savePNG(image, outputPath(name).c_str()));
+}
+
+// The test application's picture at a size: the top-left quarter CORNER,
+// the rest BACKGROUND.
+Rgb expectedAt(int x, int y, int width, int height) {
+    return x < width / 2 && y < height / 2 ? CORNER : BACKGROUND;
+}
+
+// Pixels that differ from the picture, with the first of them described.
+int mismatches(int width, int height, const std::function<Rgb(int, int)>& pixel, std::string& first) {
+    int count = 0;
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            Rgb seen = pixel(x, y), want = expectedAt(x, y, width, height);
+            if (seen == want) continue;
+            if (count++ == 0)
+                first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(seen.r) + "," +
+                        std::to_string(seen.g) + "," + std::to_string(seen.b);
+        }
+    }
+    return count;
+}
+
+// The X window of the test application's current title, or 0.
+unsigned long findWindow(const std::string& title) {
+    std::string pattern;
+    for (char c : title) {
+        if (c == '(' || c == ')') pattern += '\\';
+        pattern += c;
+    }
+    std::string id = commandOutput("xdotool search --onlyvisible --name '^" + pattern + "$' 2>/dev/null | head -n 1");
+    return id.empty() ? 0 : std::strtoul(id.c_str(), nullptr, 10);
+}
+
+std::string titleOf(const TestApp& a) {
+    return "Tester (" + std::to_string(a.width) + "x" + std::to_string(a.height) + ")";
+}
+
+// Waits for the current life's window to be shown by the X server and to
+// have drawn a few frames; `window` gets its X id.
+TestApp::Step windowShown(unsigned long& window) {
+    return [&window](TestApp& a) {
+        if (a.lifeFrames < 3) return false;
+        window = findWindow(titleOf(a));
+        return window != 0;
+    };
+}
+
+// Types keys into the window, as a user who has just clicked it would. The
+// window layer takes a focus change as settled only after a moment (focus
+// flickers while windows map), so the keys follow after frames have run
+// for half a second.
+TestApp::Step type(unsigned long& window, const std::string& keys) {
+    const float settle = 0.5f;
+    float focusedAt = -1;
+    return [&window, keys, settle, focusedAt](TestApp&) mutable {
+        if (focusedAt < 0) {
+            EXPECT_TRUE(giveKeyboardFocus(window));
+            focusedAt = getTime();
+            return false;
+        }
+        if (getTime() < focusedAt + settle) return false;
+        EXPECT_EQ(shell("xdotool key --clearmodifiers " + keys), 0);
+        return true;
+    };
+}
+
+void expectBackBufferSize(TestApp& a, int width, int height) {
+    D3D10_TEXTURE2D_DESC desc;
+    a.backBuffer->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, UINT(width));
+    EXPECT_EQ(desc.Height, UINT(height));
+}
+
+// The frames the window shows, read from the X server at the size the
+// application has.
+void expectWindowShowsTheFrame(unsigned long window, TestApp& a, const std::string& pngName) {
+    XPicture picture;
+    ASSERT_TRUE(readXWindow(window, picture));
+    savePicture(picture, pngName);
+    ASSERT_EQ(picture.width, a.width);
+    ASSERT_EQ(picture.height, a.height);
+    std::string first;
+    EXPECT_EQ(mismatches(picture.width, picture.height, [&](int x, int y) { return pixelOf(picture, x, y); }, first), 0)
+        << first;
+}
+
+// The output's modes of at least 640 x 480, each size once, in order of
+// first appearance.
+std::vector<std::string> listedSizes() {
+    std::vector<std::string> sizes;
+    IDXGIFactory* factory = nullptr;
+    IDXGIAdapter* adapter = nullptr;
+    IDXGIOutput* output = nullptr;
+    if (FAILED(CreateDXGIFactory(IID_IDXGIFactory, reinterpret_cast<void**>(&factory)))) return sizes;
+    if (SUCCEEDED(factory->EnumAdapters(0, &adapter)) && SUCCEEDED(adapter->EnumOutputs(0, &output))) {
+        UINT count = 0;
+        output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, 0, &count, nullptr);
+        std::vector<DXGI_MODE_DESC> modes(count);
+        output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, 0, &count, modes.data());
+        for (const DXGI_MODE_DESC& m : modes) {
+            if (m.Width < 640 || m.Height < 480) continue;
+            std::string size = std::to_string(m.Width) + "x" + std::to_string(m.Height);
+            bool seen = false;
+            for (const std::string& s : sizes) seen = seen || s == size;
+            if (!seen) sizes.push_back(size);
+        }
+        output->Release();
+    }
+    if (adapter) adapter->Release();
+    factory->Release();
+    return sizes;
+}
+
+class DeviceTest : public TempConfigHome {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "needs an X display (run under scripts/with-xvfb)";
+        TempConfigHome::SetUp();
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        hostShowMessageBoxes(false);
+    }
+
+    int run(std::vector<TestApp::Step> steps, const std::function<void(TestApp&)>& configure = nullptr) {
+        TestApp* application = new TestApp(record, std::move(steps), 60);
+        application->config.setInt("ShowFPS", 0);
+        if (configure) configure(*application);
+        return runProgram(application);
+    }
+
+    TestRecord record;
+    unsigned long window = 0;
+};
+
+TEST_F(DeviceTest, TheWindowComesUpTitledShowsTheFramesAndFollowsAResize) {
+    std::vector<TestApp::Step> steps = {
+        windowShown(window),
+        [&](TestApp& a) {
+            EXPECT_EQ(commandOutput("xdotool getwindowname " + std::to_string(window)), "Tester (640x480)");
+            EXPECT_EQ(a.width, 640);
+            EXPECT_EQ(a.height, 480);
+            expectBackBufferSize(a, 640, 480);
+            expectWindowShowsTheFrame(window, a, "platform_window_640x480.png");
+
+            std::vector<std::string> items;
+            for (unsigned i = 0; i < a.resolutionList->items.count; i++) items.push_back(a.resolutionList->items[i]);
+            EXPECT_EQ(items, listedSizes());
+            EXPECT_FALSE(items.empty());
+            return true;
+        },
+        [&](TestApp&) {
+            EXPECT_EQ(shell("xdotool windowsize " + std::to_string(window) + " 800 600"), 0);
+            return true;
+        },
+        [](TestApp& a) { return a.width == 800 && a.height == 600; },
+        [](TestApp& a) { return a.lifeFrames > 0; },  // one frame at the new size
+        [&](TestApp& a) {
+            expectBackBufferSize(a, 800, 600);
+            D3D10_TEXTURE2D_DESC depth;
+            a.depthBuffer->GetDesc(&depth);
+            EXPECT_EQ(depth.Width, 800u);
+            EXPECT_EQ(depth.Height, 600u);
+            EXPECT_EQ(windowTitle(a.hwnd), "Tester (800x600)");
+            EXPECT_EQ(commandOutput("xdotool getwindowname " + std::to_string(window)), "Tester (800x600)");
+            expectWindowShowsTheFrame(window, a, "platform_window_800x600.png");
+            return true;
+        },
+        type(window, "Escape"),
+    };
+    EXPECT_EQ(run(steps), 0);
+    EXPECT_FALSE(record.timedOut);
+    EXPECT_EQ(record.lives, 1);
+}
+
+TEST_F(DeviceTest, AltEnterSwitchesToFullscreenAndBackThroughRestarts) {
+    std::vector<TestApp::Step> steps = {
+        windowShown(window),
+        type(window, "alt+Return"),
+        [&](TestApp& a) { return record.lives == 2 && a.lifeFrames >= 3; },
+        [&](TestApp& a) {
+            EXPECT_TRUE(a.fullscreen);
+            BOOL inFullscreen = FALSE;
+            a.swapChain->GetFullscreenState(&inFullscreen, nullptr);
+            EXPECT_TRUE(inFullscreen);
+            // Without a window manager the X window keeps its size; the
+            // display's size is what the fullscreen window reports.
+            expectBackBufferSize(a, a.width, a.height);
+            window = findWindow(titleOf(a));
+            EXPECT_NE(window, 0u) << titleOf(a);
+            return true;
+        },
+        type(window, "alt+Return"),
+        [&](TestApp& a) { return record.lives == 3 && a.lifeFrames >= 3; },
+        [&](TestApp& a) {
+            EXPECT_FALSE(a.fullscreen);
+            EXPECT_EQ(a.width, 640);
+            EXPECT_EQ(a.height, 480);
+            window = findWindow("Tester (640x480)");
+            EXPECT_NE(window, 0u);
+            return window != 0;
+        },
+        type(window, "Escape"),
+    };
+    EXPECT_EQ(run(steps), 0);
+    EXPECT_FALSE(record.timedOut);
+    EXPECT_EQ(record.fullscreens, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(record.exitDevices, 3);
+}
+
+// A windowed size beyond the screen's work area (1280 x 1024 here) gives a
+// window no larger than the work area; width, height and the back buffer
+// follow the smaller client area.
+TEST_F(DeviceTest, AWindowLargerThanTheWorkAreaIsClampedToIt) {
+    std::vector<TestApp::Step> steps = {
+        [](TestApp& a) { return a.lifeFrames >= 3; },
+        [&](TestApp& a) {
+            EXPECT_LT(a.width, 2000);
+            EXPECT_LT(a.height, 1500);
+            EXPECT_LE(a.width, 1280);
+            EXPECT_LE(a.height, 1024);
+            EXPECT_EQ(windowTitle(a.hwnd), titleOf(a));
+            expectBackBufferSize(a, a.width, a.height);
+            window = findWindow(titleOf(a));
+            EXPECT_NE(window, 0u) << titleOf(a);
+            if (window) expectWindowShowsTheFrame(window, a, "platform_clamped.png");
+            return true;
+        },
+        type(window, "Escape"),
+    };
+    EXPECT_EQ(run(steps,
+                  [](TestApp& a) {
+                      a.config.setInt("WindowedWidth", 2000);
+                      a.config.setInt("WindowedHeight", 1500);
+                  }),
+              0);
+    EXPECT_FALSE(record.timedOut);
+}
+
+// A captured back buffer saved as DDS reads back as the frame, RGB8, rows
+// top to bottom; with anti-aliasing the capture is resolved first.
+TEST_F(DeviceTest, ACapturedBackBufferSavesAsRgb8DdsWithTheFramesPixels) {
+    for (int samples : {0, 4}) {
+        SCOPED_TRACE(samples);
+        std::string path = folder + "/capture.dds";
+        std::vector<TestApp::Step> steps = {
+            [](TestApp& a) { return a.lifeFrames >= 2; },
+            [&](TestApp& a) {
+                EXPECT_EQ(a.msaaSamples, samples < 1 ? 1 : samples);
+                Image captured;
+                EXPECT_TRUE(a.captureBackBuffer(captured));
+                EXPECT_TRUE(captured.saveDDS(path.c_str()));
+                return true;
+            },
+            type(window, "Escape"),
+        };
+        window = 0;
+        steps.insert(steps.begin(), windowShown(window));
+        EXPECT_EQ(run(steps, [&](TestApp& a) { a.config.setInt("AntiAliasSamples", samples); }), 0);
+        EXPECT_FALSE(record.timedOut);
+
+        Image loaded;
+        ASSERT_TRUE(loaded.loadImage(path.c_str()));
+        EXPECT_EQ(loaded.format, FORMAT_RGB8);
+        ASSERT_EQ(loaded.width, 640);
+        ASSERT_EQ(loaded.height, 480);
+        const unsigned char* p = loaded.getPixels(0);
+        std::string first;
+        EXPECT_EQ(mismatches(640, 480,
+                             [&](int x, int y) {
+                                 const unsigned char* q = p + (size_t(y) * 640 + x) * 3;
+                                 return Rgb{q[0], q[1], q[2]};
+                             },
+                             first),
+                  0)
+            << first;
+        record = TestRecord();
+    }
+}
+
+}  // namespace
