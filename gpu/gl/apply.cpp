@@ -19,15 +19,12 @@ const GLenum counterClockwiseFront = GL_CCW;
 // Draw-time application
 
 void GLDevice::applyTargets() {
-    std::array<const void*, 9> views;
-    bool any = false;
-    for (int i = 0; i < 9; ++i) any |= (views[i] = pipeline.targets[i]) != nullptr;
-    if (!any) {
+    if (pipeline.targets.empty()) {
         applied.framebufferComplete = false;
         return;
     }
     bool complete = false;
-    GLuint framebuffer = framebufferFor(views, complete);
+    GLuint framebuffer = framebufferFor(pipeline.targets, complete);
     bindFramebuffer(framebuffer);
     applied.framebufferComplete = complete;
 }

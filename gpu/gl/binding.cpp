@@ -122,12 +122,12 @@ void GLDevice::IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) { pipel
 
 void GLDevice::OMSetRenderTargets(UINT count, ID3D10RenderTargetView* const* views, ID3D10DepthStencilView* depth) {
     if (count > D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT) return;
-    const void* targets[9] = {};
+    TargetSet targets;
     for (UINT i = 0; i < count; ++i)
-        targets[i] = views && views[i] ? static_cast<const GLRenderTargetView*>(views[i]) : nullptr;
-    targets[8] = depth ? static_cast<const GLDepthStencilView*>(depth) : nullptr;
-    if (std::memcmp(targets, pipeline.targets, sizeof targets) == 0) return;
-    std::memcpy(pipeline.targets, targets, sizeof targets);
+        targets.colour[i] = views && views[i] ? static_cast<const GLRenderTargetView*>(views[i]) : nullptr;
+    targets.depth = depth ? static_cast<const GLDepthStencilView*>(depth) : nullptr;
+    if (targets == pipeline.targets) return;
+    pipeline.targets = targets;
     dirty |= DIRTY_TARGETS;
 }
 

@@ -24,11 +24,22 @@
 #include "gpu/gl/texture.h"
 #include "gpu/gl/views.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <array>
 #include <map>
 #include <vector>
+
+// The views the output merger draws into: up to 8 colour views and one
+// depth-stencil view; a key of the device's framebuffers.
+struct TargetSet {
+    const GLRenderTargetView* colour[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
+    const GLDepthStencilView* depth = nullptr;
+
+    bool empty() const;
+    bool operator==(const TargetSet& other) const;
+    bool operator<(const TargetSet& other) const;
+};
 
 // The program-pipeline stage bit of each stage, in ShaderStage order.
 inline constexpr GLbitfield stageBits[3] = {GL_VERTEX_SHADER_BIT, GL_GEOMETRY_SHADER_BIT, GL_FRAGMENT_SHADER_BIT};
@@ -108,8 +119,14 @@ public:
     bool anisotropySupported() const { return hasAnisotropy; }
     void forgetResource(GLTexture* texture);
     void forgetResource(GLBuffer* buffer);
-    void forgetView(const void* view);
-    void forgetState(const void* state);
+    void forgetView(const GLShaderResourceView* view);
+    void forgetView(const GLRenderTargetView* view);
+    void forgetView(const GLDepthStencilView* view);
+    void forgetState(const GLInputLayout* layout);
+    void forgetState(const GLSamplerState* state);
+    void forgetState(const GLBlendState* state);
+    void forgetState(const GLDepthStencilState* state);
+    void forgetState(const GLRasterizerState* state);
     void forgetShader(GLShaderStage* shader);
     // OpenGL unbinds a deleted texture or sampler from every unit; the
     // caches follow.
@@ -173,7 +190,7 @@ private:
         GLBuffer* indexBuffer = nullptr;
         UINT indexFormat = DXGI_FORMAT_UNKNOWN, indexOffset = 0;
         UINT topology = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
-        const void* targets[9] = {};  // 8 colour views, then the depth view
+        TargetSet targets;
         GLBlendState* blend = nullptr;
         FLOAT blendFactor[4] = {1, 1, 1, 1};
         UINT sampleMask = 0xffffffffu;
@@ -264,9 +281,11 @@ private:
     void setStencilWriteMask(GLuint mask);
     void bindFramebuffer(GLuint framebuffer);
 
-    // The framebuffer object for a set of views (8 colour, then depth),
-    // made on first use; complete says whether OpenGL can draw into it.
-    GLuint framebufferFor(const std::array<const void*, 9>& views, bool& complete);
+    // The framebuffer object for a set of views, made on first use; complete
+    // says whether OpenGL can draw into it.
+    GLuint framebufferFor(const TargetSet& views, bool& complete);
+    // Drops framebuffers and bindings of an output view that dies.
+    void forgetTarget(const GLRenderTargetView* colour, const GLDepthStencilView* depth);
     // Attaches one subresource to a scratch framebuffer for a blit.
     void attachForBlit(GLuint framebuffer, GLTexture* texture, UINT subresource);
     void forgetName(GLuint* names, size_t count, GLuint name);
@@ -287,7 +306,7 @@ private:
     Pipeline pipeline;
     Applied applied;
     uint32_t dirty = DIRTY_ALL;
-    std::map<std::array<const void*, 9>, std::pair<GLuint, bool>> framebuffers;
+    std::map<TargetSet, std::pair<GLuint, bool>> framebuffers;
     std::map<std::pair<GLenum, UINT>, bool> sampleCounts;
 };
 

@@ -4,7 +4,7 @@
 #include "gpu/gl/swap_chain.h"
 #include "host/monitor.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,9 @@
 #include "gpu/gl/device.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 // The compare-before-call caches of OpenGL state, the framebuffers made for
 // combinations of views, and forgetting objects that die, so that no
@@ -55,7 +58,20 @@ void GLDevice::bindFramebuffer(GLuint framebuffer) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
 }
 
-GLuint GLDevice::framebufferFor(const std::array<const void*, 9>& views, bool& complete) {
+bool TargetSet::empty() const { return *this == TargetSet(); }
+
+bool TargetSet::operator==(const TargetSet& other) const {
+    return std::equal(std::begin(colour), std::end(colour), std::begin(other.colour)) && depth == other.depth;
+}
+
+bool TargetSet::operator<(const TargetSet& other) const {
+    const std::less<const void*> before;
+    for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i)
+        if (colour[i] != other.colour[i]) return before(colour[i], other.colour[i]);
+    return before(depth, other.depth);
+}
+
+GLuint GLDevice::framebufferFor(const TargetSet& views, bool& complete) {
     auto found = framebuffers.find(views);
     if (found != framebuffers.end()) {
         complete = found->second.second;
@@ -64,16 +80,16 @@ GLuint GLDevice::framebufferFor(const std::array<const void*, 9>& views, bool& c
     GLuint framebuffer = 0;
     glCreateFramebuffers(1, &framebuffer);
     GLenum drawBuffers[8];
-    for (int i = 0; i < 8; ++i) {
+    for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
         drawBuffers[i] = GL_NONE;
-        if (!views[i]) continue;
-        attach(framebuffer, GL_COLOR_ATTACHMENT0 + i, static_cast<const GLRenderTargetView*>(views[i])->attachment);
+        if (!views.colour[i]) continue;
+        attach(framebuffer, GL_COLOR_ATTACHMENT0 + i, views.colour[i]->attachment);
         drawBuffers[i] = GL_COLOR_ATTACHMENT0 + i;
     }
-    glNamedFramebufferDrawBuffers(framebuffer, 8, drawBuffers);
-    glNamedFramebufferReadBuffer(framebuffer, views[0] ? GL_COLOR_ATTACHMENT0 : GL_NONE);
-    if (views[8]) {
-        const AttachmentTarget& depth = static_cast<const GLDepthStencilView*>(views[8])->attachment;
+    glNamedFramebufferDrawBuffers(framebuffer, D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT, drawBuffers);
+    glNamedFramebufferReadBuffer(framebuffer, views.colour[0] ? GL_COLOR_ATTACHMENT0 : GL_NONE);
+    if (views.depth) {
+        const AttachmentTarget& depth = views.depth->attachment;
         attach(framebuffer, depth.format->hasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, depth);
     }
     complete = glCheckNamedFramebufferStatus(framebuffer, GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -119,23 +135,35 @@ void GLDevice::forgetResource(GLBuffer* buffer) {
     if (applied.elementBuffer == buffer->name) applied.elementBuffer = 0;
 }
 
-void GLDevice::forgetView(const void* view) {
+void GLDevice::forgetView(const GLShaderResourceView* view) {
     makeCurrent();
     for (Stage& stage : pipeline.stages)
         for (GLShaderResourceView*& slot : stage.resources)
-            if (slot && static_cast<const void*>(slot) == view) {
+            if (slot == view) {
                 slot = nullptr;
                 stage.texturesDirty = true;
             }
-    for (const void*& target : pipeline.targets)
-        if (target == view) {
-            target = nullptr;
-            dirty |= DIRTY_TARGETS;
-        }
+}
+
+void GLDevice::forgetView(const GLRenderTargetView* view) { forgetTarget(view, nullptr); }
+
+void GLDevice::forgetView(const GLDepthStencilView* view) { forgetTarget(nullptr, view); }
+
+// Exactly one of colour and depth is given.
+void GLDevice::forgetTarget(const GLRenderTargetView* colour, const GLDepthStencilView* depth) {
+    makeCurrent();
+    auto uses = [&](const TargetSet& set) {
+        return colour ? std::find(std::begin(set.colour), std::end(set.colour), colour) != std::end(set.colour)
+                      : set.depth == depth;
+    };
+    if (uses(pipeline.targets)) {
+        for (const GLRenderTargetView*& target : pipeline.targets.colour)
+            if (colour && target == colour) target = nullptr;
+        if (depth && pipeline.targets.depth == depth) pipeline.targets.depth = nullptr;
+        dirty |= DIRTY_TARGETS;
+    }
     for (auto entry = framebuffers.begin(); entry != framebuffers.end();) {
-        bool uses = false;
-        for (const void* v : entry->first) uses |= v == view;
-        if (!uses) {
+        if (!uses(entry->first)) {
             ++entry;
             continue;
         }
@@ -156,18 +184,34 @@ void GLDevice::forgetSamplerName(GLuint name) {
     forgetName(applied.unitSamplers, stageCount * SHADER_TEXTURE_UNITS_PER_STAGE, name);
 }
 
-void GLDevice::forgetState(const void* state) {
+void GLDevice::forgetState(const GLInputLayout* layout) {
     makeCurrent();
-    if (pipeline.blend == state) pipeline.blend = nullptr, dirty |= DIRTY_BLEND;
-    if (pipeline.depthStencil == state) pipeline.depthStencil = nullptr, dirty |= DIRTY_DEPTH_STENCIL;
-    if (pipeline.rasterizer == state) pipeline.rasterizer = nullptr, dirty |= DIRTY_RASTERIZER;
-    if (pipeline.layout == state) pipeline.layout = nullptr, dirty |= DIRTY_INPUT;
+    if (pipeline.layout == layout) pipeline.layout = nullptr, dirty |= DIRTY_INPUT;
+}
+
+void GLDevice::forgetState(const GLSamplerState* state) {
+    makeCurrent();
     for (Stage& stage : pipeline.stages)
         for (GLSamplerState*& slot : stage.samplers)
-            if (slot && static_cast<const void*>(slot) == state) {
+            if (slot == state) {
                 slot = nullptr;
                 stage.texturesDirty = true;
             }
+}
+
+void GLDevice::forgetState(const GLBlendState* state) {
+    makeCurrent();
+    if (pipeline.blend == state) pipeline.blend = nullptr, dirty |= DIRTY_BLEND;
+}
+
+void GLDevice::forgetState(const GLDepthStencilState* state) {
+    makeCurrent();
+    if (pipeline.depthStencil == state) pipeline.depthStencil = nullptr, dirty |= DIRTY_DEPTH_STENCIL;
+}
+
+void GLDevice::forgetState(const GLRasterizerState* state) {
+    makeCurrent();
+    if (pipeline.rasterizer == state) pipeline.rasterizer = nullptr, dirty |= DIRTY_RASTERIZER;
 }
 
 void GLDevice::forgetShader(GLShaderStage* shader) {

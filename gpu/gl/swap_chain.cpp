@@ -4,7 +4,7 @@
 #include "gpu/gl/device.h"
 #include "host/sdl_window.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 bool backBufferFormat(UINT format) {
     return format == DXGI_FORMAT_R8G8B8A8_UNORM || format == DXGI_FORMAT_R8G8B8A8_UNORM_SRGB ||

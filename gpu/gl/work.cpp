@@ -74,8 +74,9 @@ void GLDevice::ClearRenderTargetView(ID3D10RenderTargetView* view, const FLOAT c
     makeCurrent();
     const GLRenderTargetView* target = static_cast<const GLRenderTargetView*>(view);
     bool complete = false;
-    GLuint framebuffer = framebufferFor({target, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-                                        complete);
+    TargetSet views;
+    views.colour[0] = target;
+    GLuint framebuffer = framebufferFor(views, complete);
     if (!complete) return;
     setScissorTest(false);
     setColorMask(0, 15);
@@ -103,8 +104,9 @@ void GLDevice::ClearDepthStencilView(ID3D10DepthStencilView* view, UINT flags, F
     makeCurrent();
     const GLDepthStencilView* target = static_cast<const GLDepthStencilView*>(view);
     bool complete = false;
-    GLuint framebuffer = framebufferFor({nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, target},
-                                        complete);
+    TargetSet views;
+    views.depth = target;
+    GLuint framebuffer = framebufferFor(views, complete);
     if (!complete) return;
     setScissorTest(false);
     dirty |= DIRTY_DEPTH_STENCIL | DIRTY_RASTERIZER;

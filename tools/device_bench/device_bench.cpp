@@ -12,7 +12,7 @@
 #include "gpu/hlsl/shader_code.h"
 #include "gpu/shader_compiler.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <chrono>

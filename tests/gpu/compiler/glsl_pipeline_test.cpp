@@ -7,7 +7,7 @@
 #include "tests/gpu/compiler/builtin_2d_shaders.h"
 #include "tests/gpu/compiler/compile.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
