@@ -1,7 +1,6 @@
 #include "demo/app.h"
 
 #include "math/matrix.h"
-#include "platform/entry.h"
 #include "renderer/direct3d10_renderer.h"
 
 #include <cstdio>
@@ -86,14 +85,14 @@ bool App::load() {
 }
 
 void App::drawFrame() {
-    mat4 projection = toZeroOneDepth(perspectiveProjection(1.5f, width, height, 0.001f, 10.0f));
-    mat4 view = pitchYawRotation(-wx, -wy) * translation({-camPos.x, -camPos.y, -camPos.z});
-    mat4 viewProj = projection * view;
-
     const float background[4] = {0.2f, 0.4f, 0.3f, 0.0f};
     renderer->clear(true, false, false, background, 1.0f, 0);
+    compressPicture();
+    showPicture();
+}
 
-    // Compression: one triangle over the block target.
+void App::compressPicture() {
+    // One triangle over the block target: every texel becomes one block.
     renderer->bindRenderTargets(&blockTarget, 1, ID_NONE, -1, nullptr);
     renderer->reset(RESET_ALL);
     renderer->setRasterizerState(cullNone);
@@ -107,8 +106,13 @@ void App::drawFrame() {
     // The blocks become the BC1 texture by a raw copy.
     renderer->bindBackBuffer();
     device->CopyResource(backend()->getResource(compressedTexture), backend()->getResource(blockTarget));
+}
 
-    // The picture on its quad.
+void App::showPicture() {
+    mat4 projection = toZeroOneDepth(perspectiveProjection(1.5f, width, height, 0.001f, 10.0f));
+    mat4 view = pitchYawRotation(-wx, -wy) * translation({-camPos.x, -camPos.y, -camPos.z});
+    mat4 viewProj = projection * view;
+
     renderer->reset(RESET_ALL);
     renderer->setRasterizerState(cullNone);
     renderer->setShader(viewShader);
@@ -119,8 +123,4 @@ void App::drawFrame() {
     renderer->apply();
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     device->Draw(4, 0);
-}
-
-BaseApp* createApp() {
-    return new App;
 }

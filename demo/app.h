@@ -19,7 +19,15 @@ public:
     bool init() override;
     void resetCamera() override;
     bool load() override;
+    // The frame: clear, compressPicture, showPicture.
     void drawFrame() override;
+
+protected:
+    // The compression pass into the block target and the copy into the BC1
+    // texture; the back buffer is bound again afterwards.
+    void compressPicture();
+    // The picture's quad on the back buffer, seen from the camera.
+    void showPicture();
 
 private:
     Direct3D10Renderer* backend() const;

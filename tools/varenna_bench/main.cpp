@@ -2,10 +2,13 @@
 //
 //   varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--gpu-only]
 //       quality and speed of the two GPU encoders against CPU encoders
+//   varenna-bench frames [--frames N]
+//       frames per second of the demo's whole frame, and each pass's share
 //
 // Exit status 0 on success, 1 on a failure, 2 on a usage error.
 
 #include "tools/varenna_bench/compress_bench.h"
+#include "tools/varenna_bench/frames_bench.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +23,7 @@ struct Mode {
 
 const Mode modes[] = {
     {"compress", runCompressBench, "compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--gpu-only]"},
+    {"frames", runFramesBench, "frames [--frames N]"},
 };
 
 int usage() {

@@ -1,0 +1,202 @@
+// Each configuration runs the real program object (the demo's App, on the
+// window layer's entry) in a child process of its own, with settings in a
+// private folder, so that nothing of one run (window class, device, settings
+// written at exit) reaches the next or the user's own settings.
+//
+// A run has three phases: warm-up frames (shader code generation, first
+// uploads), timed frames (frames per second: the time between the first and
+// the last, the device drained at both ends), and split frames, where the
+// device is drained after each pass so that each pass's own cost shows; the
+// split frames run slower than the timed ones, so only their shares are
+// reported.
+
+#include "tools/varenna_bench/frames_bench.h"
+
+#include "demo/app.h"
+#include "gui/dialog.h"
+#include "host/app_services.h"
+#include "host/message_queue.h"
+#include "platform/entry.h"
+#include "renderer/renderer.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int KEY_F6 = 117;  // held: the plain encoder
+constexpr int WARM_UP_FRAMES = 20;
+
+enum Pass { PASS_COMPRESS, PASS_VIEW, PASS_GUI, PASS_PRESENT, PASS_COUNT };
+const char* const passNames[PASS_COUNT] = {"compress+copy", "quad", "GUI", "present"};
+
+struct Settings {
+    int width, height;
+    bool plain;
+    int timedFrames, splitFrames;
+};
+
+struct Result {
+    bool ok;
+    int width, height;  // the client area the run got
+    double framesPerSecond;
+    double passSeconds[PASS_COUNT];  // summed over the split frames
+};
+
+class BenchApp : public App {
+public:
+    BenchApp(const Settings& s, Result* r) : settings(s), result(r) {
+        config.setInt("WindowedWidth", s.width);
+        config.setInt("WindowedHeight", s.height);
+        config.setInt("Fullscreen", 0);
+        config.setInt("AntiAliasSamples", 0);
+        config.setInt("ShowFPS", 1);
+    }
+
+    bool load() override {
+        if (!App::load()) return false;
+        if (optionsDialog && !optionsDialog->visible) toggleOptions();
+        return true;
+    }
+
+    void drawFrame() override {
+        keys[KEY_F6] = settings.plain;
+        int timedStart = WARM_UP_FRAMES, splitStart = timedStart + settings.timedFrames;
+        if (frame == timedStart || frame == splitStart) {
+            renderer->finish();
+            float now = getTime();
+            if (frame == timedStart)
+                timedFrom = now;
+            else
+                result->framesPerSecond = settings.timedFrames / double(now - timedFrom);
+        }
+        if (frame == splitStart + settings.splitFrames) {
+            result->ok = true;
+            result->width = width;
+            result->height = height;
+            // The program ends as when its window is closed: through the
+            // message pump, never in the middle of a frame.
+            if (!closeRequested) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+            closeRequested = true;
+            App::drawFrame();
+            return;
+        }
+        splitting = frame >= splitStart;
+        frame++;
+        if (!splitting) {
+            App::drawFrame();
+            return;
+        }
+        renderer->finish();
+        float start = getTime();
+        const float background[4] = {0.2f, 0.4f, 0.3f, 0.0f};
+        renderer->clear(true, false, false, background, 1.0f, 0);
+        compressPicture();
+        renderer->finish();
+        float compressed = getTime();
+        showPicture();
+        renderer->finish();
+        passEnd = getTime();
+        result->passSeconds[PASS_COMPRESS] += compressed - start;
+        result->passSeconds[PASS_VIEW] += passEnd - compressed;
+    }
+
+    void endFrame() override {
+        if (!splitting) {
+            App::endFrame();
+            return;
+        }
+        renderer->finish();
+        float drawn = getTime();
+        App::endFrame();
+        renderer->finish();
+        result->passSeconds[PASS_GUI] += drawn - passEnd;
+        result->passSeconds[PASS_PRESENT] += getTime() - drawn;
+    }
+
+private:
+    Settings settings;
+    Result* result;
+    int frame = 0;
+    bool splitting = false;
+    bool closeRequested = false;
+    float timedFrom = 0, passEnd = 0;
+};
+
+// Runs one configuration in a child process; false when it did not finish.
+bool measure(const Settings& settings, Result* result) {
+    int channel[2];
+    if (pipe(channel) != 0) return false;
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        close(channel[0]);
+        char folder[] = "/tmp/varenna-bench-XXXXXX";
+        Result r = {};
+        if (mkdtemp(folder)) {
+            setenv("XDG_CONFIG_HOME", folder, 1);
+            runProgram(new BenchApp(settings, &r));
+            std::string remove = std::string("rm -rf '") + folder + "'";
+            if (std::system(remove.c_str()) != 0) r.ok = r.ok;  // a leftover folder in /tmp is harmless
+        }
+        ssize_t written = write(channel[1], &r, sizeof r);
+        _exit(written == ssize_t(sizeof r) ? 0 : 1);
+    }
+    close(channel[1]);
+    *result = {};
+    ssize_t got = read(channel[0], result, sizeof *result);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got == ssize_t(sizeof *result) && result->ok;
+}
+
+}  // namespace
+
+int runFramesBench(int argc, char** argv) {
+    int timedFrames = 300, splitFrames = 100;
+    for (int i = 0; i < argc; i++) {
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            timedFrames = std::atoi(argv[++i]);
+            if (timedFrames < 1) {
+                std::fprintf(stderr, "varenna-bench frames: --frames needs a positive count\n");
+                return 2;
+            }
+            splitFrames = timedFrames / 3 + 1;
+        } else {
+            std::fprintf(stderr, "varenna-bench frames: unknown argument \"%s\"\n", argv[i]);
+            return 2;
+        }
+    }
+    const int sizes[][2] = {{640, 480}, {1280, 1024}};
+    std::printf("%-11s %-14s %9s   %s\n", "window", "encoder", "frames/s", "share of the frame (device drained after each pass)");
+    int failures = 0;
+    for (const auto& size : sizes)
+        for (int plain = 0; plain < 2; plain++) {
+            Settings settings = {size[0], size[1], plain != 0, timedFrames, splitFrames};
+            const char* encoder = plain ? "plain" : "least-squares";
+            std::fprintf(stderr, "varenna-bench frames: %dx%d, %s encoder, %d frames...\n", size[0], size[1],
+                         encoder, WARM_UP_FRAMES + timedFrames + splitFrames);
+            Result r;
+            if (!measure(settings, &r)) {
+                std::printf("%4dx%-6d %-14s   did not run (see the messages above)\n", size[0], size[1], encoder);
+                failures++;
+                continue;
+            }
+            double total = 0;
+            for (double s : r.passSeconds) total += s;
+            char window[32];
+            std::snprintf(window, sizeof window, "%dx%d", r.width, r.height);
+            std::printf("%-11s %-14s %9.1f  ", window, encoder, r.framesPerSecond);
+            for (int p = 0; p < PASS_COUNT; p++)
+                std::printf(" %s %4.1f%%", passNames[p], total > 0 ? 100 * r.passSeconds[p] / total : 0.0);
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    return failures ? 1 : 0;
+}
