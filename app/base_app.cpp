@@ -33,7 +33,9 @@ BaseApp::BaseApp() {
 // Members go after the body: `config` (entries and key path) before the
 // nodes of `widgets`. Neither the device nor the window is touched.
 BaseApp::~BaseApp() {
-    config.writeRegistry();
+    // Told once, at the end: a full disk or a read-only folder must not pass
+    // for saved settings.
+    if (!config.writeRegistry()) errorMessage("Couldn't save the settings");
     if (benchmarkFile != nullptr) {
         std::fclose(benchmarkFile);
         benchmarkFile = nullptr;

@@ -1,5 +1,6 @@
 #include "app/base_app.h"
 #include "tests/app/minimal_app.h"
+#include "host/message_box.h"
 #include "host/registry.h"
 #include "host/registry_testing.h"
 #include "tests/support/temp_config_home.h"
@@ -282,8 +283,13 @@ TEST_F(Settings, InterruptedWriteLeavesThePreviousFileIntact) {
         app.keyRight = 68;
         app.saveSettings();
         registrySetWriteLimitForTesting(100);  // the disk fills up half way through the file
+        hostShowMessageBoxes(false);
+        testing::internal::CaptureStderr();
     }
+    std::string told = testing::internal::GetCapturedStderr();
+    hostShowMessageBoxes(true);
     registrySetWriteLimitForTesting(-1);
+    EXPECT_NE(told.find("Error: Couldn't save the settings"), std::string::npos) << told;
     EXPECT_EQ(readFile(keyFile()), before);
     MinimalApp app;
     app.loadSettings();
