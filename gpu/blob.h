@@ -27,6 +27,4 @@ private:
 };
 
 // A blob holding the text and its terminating NUL.
-inline ID3D10Blob* createTextBlob(const char* text) {
-    return new MemoryBlob(text, std::strlen(text) + 1);
-}
+inline ID3D10Blob* createTextBlob(const char* text) { return new MemoryBlob(text, std::strlen(text) + 1); }

@@ -229,7 +229,7 @@ struct D3D10_TEXTURE1D_DESC {
     UINT Width;
     UINT MipLevels;  // 0: the full chain
     UINT ArraySize;
-    UINT Format;     // DXGI_FORMAT
+    UINT Format;  // DXGI_FORMAT
     UINT Usage;
     UINT BindFlags;
     UINT CPUAccessFlags;
@@ -241,7 +241,7 @@ struct D3D10_TEXTURE2D_DESC {
     UINT Height;
     UINT MipLevels;  // 0: the full chain
     UINT ArraySize;
-    UINT Format;     // DXGI_FORMAT
+    UINT Format;  // DXGI_FORMAT
     DXGI_SAMPLE_DESC SampleDesc;
     UINT Usage;
     UINT BindFlags;
@@ -276,6 +276,7 @@ enum D3D10_SRV_DIMENSION : UINT {
     D3D10_1_SRV_DIMENSION_TEXTURECUBEARRAY = 10,
 };
 
+// clang-format off
 struct D3D10_TEX1D_SRV { UINT MostDetailedMip, MipLevels; };
 struct D3D10_TEX1D_ARRAY_SRV { UINT MostDetailedMip, MipLevels, FirstArraySlice, ArraySize; };
 struct D3D10_TEX2D_SRV { UINT MostDetailedMip, MipLevels; };
@@ -285,6 +286,7 @@ struct D3D10_TEX2DMS_ARRAY_SRV { UINT FirstArraySlice, ArraySize; };
 struct D3D10_TEX3D_SRV { UINT MostDetailedMip, MipLevels; };
 struct D3D10_TEXCUBE_SRV { UINT MostDetailedMip, MipLevels; };
 struct D3D10_TEXCUBE_ARRAY_SRV1 { UINT MostDetailedMip, MipLevels, First2DArrayFace, NumCubes; };
+// clang-format on
 
 // MipLevels of (UINT)-1 means every level from MostDetailedMip down.
 struct D3D10_SHADER_RESOURCE_VIEW_DESC1 {
@@ -315,10 +317,18 @@ enum D3D10_RTV_DIMENSION : UINT {
     D3D10_RTV_DIMENSION_TEXTURE3D = 8,
 };
 
-struct D3D10_TEX2D_RTV { UINT MipSlice; };
-struct D3D10_TEX2D_ARRAY_RTV { UINT MipSlice, FirstArraySlice, ArraySize; };
-struct D3D10_TEX2DMS_RTV { UINT UnusedField_NothingToDefine; };
-struct D3D10_TEX2DMS_ARRAY_RTV { UINT FirstArraySlice, ArraySize; };
+struct D3D10_TEX2D_RTV {
+    UINT MipSlice;
+};
+struct D3D10_TEX2D_ARRAY_RTV {
+    UINT MipSlice, FirstArraySlice, ArraySize;
+};
+struct D3D10_TEX2DMS_RTV {
+    UINT UnusedField_NothingToDefine;
+};
+struct D3D10_TEX2DMS_ARRAY_RTV {
+    UINT FirstArraySlice, ArraySize;
+};
 
 struct D3D10_RENDER_TARGET_VIEW_DESC {
     UINT Format;
@@ -341,10 +351,18 @@ enum D3D10_DSV_DIMENSION : UINT {
     D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY = 6,
 };
 
-struct D3D10_TEX2D_DSV { UINT MipSlice; };
-struct D3D10_TEX2D_ARRAY_DSV { UINT MipSlice, FirstArraySlice, ArraySize; };
-struct D3D10_TEX2DMS_DSV { UINT UnusedField_NothingToDefine; };
-struct D3D10_TEX2DMS_ARRAY_DSV { UINT FirstArraySlice, ArraySize; };
+struct D3D10_TEX2D_DSV {
+    UINT MipSlice;
+};
+struct D3D10_TEX2D_ARRAY_DSV {
+    UINT MipSlice, FirstArraySlice, ArraySize;
+};
+struct D3D10_TEX2DMS_DSV {
+    UINT UnusedField_NothingToDefine;
+};
+struct D3D10_TEX2DMS_ARRAY_DSV {
+    UINT FirstArraySlice, ArraySize;
+};
 
 struct D3D10_DEPTH_STENCIL_VIEW_DESC {
     UINT Format;
@@ -448,9 +466,9 @@ enum D3D10_COLOR_WRITE_ENABLE : UINT8 {
 struct D3D10_BLEND_DESC {
     BOOL AlphaToCoverageEnable;
     BOOL BlendEnable[8];
-    UINT SrcBlend;   // D3D10_BLEND
+    UINT SrcBlend;  // D3D10_BLEND
     UINT DestBlend;
-    UINT BlendOp;    // D3D10_BLEND_OP
+    UINT BlendOp;  // D3D10_BLEND_OP
     UINT SrcBlendAlpha;
     UINT DestBlendAlpha;
     UINT BlendOpAlpha;
@@ -474,10 +492,10 @@ enum D3D10_STENCIL_OP : UINT {
 };
 
 struct D3D10_DEPTH_STENCILOP_DESC {
-    UINT StencilFailOp;       // D3D10_STENCIL_OP
+    UINT StencilFailOp;  // D3D10_STENCIL_OP
     UINT StencilDepthFailOp;
     UINT StencilPassOp;
-    UINT StencilFunc;         // D3D10_COMPARISON_FUNC
+    UINT StencilFunc;  // D3D10_COMPARISON_FUNC
 };
 
 struct D3D10_DEPTH_STENCIL_DESC {

@@ -56,7 +56,8 @@ public:
     virtual void IASetIndexBuffer(ID3D10Buffer* buffer, DXGI_FORMAT format, UINT offset) = 0;
     virtual void IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) = 0;
     // Output merger and rasterizer.
-    virtual void OMSetRenderTargets(UINT count, ID3D10RenderTargetView* const* views, ID3D10DepthStencilView* depth) = 0;
+    virtual void OMSetRenderTargets(UINT count, ID3D10RenderTargetView* const* views,
+                                    ID3D10DepthStencilView* depth) = 0;
     virtual void OMSetBlendState(ID3D10BlendState* state, const FLOAT blendFactor[4], UINT sampleMask) = 0;
     virtual void OMSetDepthStencilState(ID3D10DepthStencilState* state, UINT stencilRef) = 0;
     virtual void RSSetState(ID3D10RasterizerState* state) = 0;
@@ -68,8 +69,8 @@ public:
     virtual void ClearRenderTargetView(ID3D10RenderTargetView* view, const FLOAT color[4]) = 0;
     virtual void ClearDepthStencilView(ID3D10DepthStencilView* view, UINT flags, FLOAT depth, UINT8 stencil) = 0;
     virtual void CopyResource(ID3D10Resource* destination, ID3D10Resource* source) = 0;
-    virtual void UpdateSubresource(ID3D10Resource* destination, UINT subresource, const D3D10_BOX* box, const void* data,
-                                   UINT rowPitch, UINT depthPitch) = 0;
+    virtual void UpdateSubresource(ID3D10Resource* destination, UINT subresource, const D3D10_BOX* box,
+                                   const void* data, UINT rowPitch, UINT depthPitch) = 0;
     virtual void ResolveSubresource(ID3D10Resource* destination, UINT destinationSubresource, ID3D10Resource* source,
                                     UINT sourceSubresource, DXGI_FORMAT format) = 0;
     virtual void ClearState() = 0;

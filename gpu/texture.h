@@ -4,9 +4,8 @@
 // Created by the device from a description (CreateTexture1D/2D/3D), which is
 // checked once at creation. Row 0 of every subresource is the top row.
 //
-// Staging textures are system memory, filled by CopyResource from a device texture and read (or written) through Map, with
-// rows packed at the pitch Map reports. Map of a staging texture never waits:
-// the copy that filled it already did.
+// Staging textures are system memory, filled by CopyResource from a device texture and read (or written) through Map,
+// with rows packed at the pitch Map reports. Map of a staging texture never waits: the copy that filled it already did.
 
 #include "gpu/resource.h"
 

@@ -61,7 +61,8 @@ void GLDevice::applyTextures(UINT s) {
     for (const ShaderCombinedSampler& combined : stage.shader->code.combinedSamplers) {
         const UINT unit = combined.glUnit;
         if (unit >= stageCount * SHADER_TEXTURE_UNITS_PER_STAGE) continue;
-        GLShaderResourceView* view = combined.textureSlot < resourceSlots ? stage.resources[combined.textureSlot] : nullptr;
+        GLShaderResourceView* view =
+            combined.textureSlot < resourceSlots ? stage.resources[combined.textureSlot] : nullptr;
         GLuint texture = view ? view->name : 0;
         GLuint sampler = pointSampler;
         if (combined.samplerSlot >= 0 && UINT(combined.samplerSlot) < samplerSlots) {
@@ -174,7 +175,8 @@ void GLDevice::applyBlend() {
     }
     if (std::memcmp(applied.blendColor, pipeline.blendFactor, sizeof applied.blendColor) != 0) {
         std::memcpy(applied.blendColor, pipeline.blendFactor, sizeof applied.blendColor);
-        glBlendColor(pipeline.blendFactor[0], pipeline.blendFactor[1], pipeline.blendFactor[2], pipeline.blendFactor[3]);
+        glBlendColor(pipeline.blendFactor[0], pipeline.blendFactor[1], pipeline.blendFactor[2],
+                     pipeline.blendFactor[3]);
     }
     enable(GL_SAMPLE_ALPHA_TO_COVERAGE, v.alphaToCoverage, applied.alphaToCoverage);
     const bool masked = pipeline.sampleMask != 0xffffffffu;
@@ -201,7 +203,8 @@ void GLDevice::applyDepthStencil() {
     const GLint ref = GLint(pipeline.stencilRef & 0xff);
     for (int f = 0; f < 2; ++f) {
         const StencilFaceValues& face = *faces[f];
-        if (applied.stencilFunc[f] != face.func || applied.stencilRef[f] != ref || applied.stencilReadMask[f] != v.readMask) {
+        if (applied.stencilFunc[f] != face.func || applied.stencilRef[f] != ref ||
+            applied.stencilReadMask[f] != v.readMask) {
             applied.stencilFunc[f] = face.func, applied.stencilRef[f] = ref, applied.stencilReadMask[f] = v.readMask;
             glStencilFuncSeparate(faceNames[f], face.func, ref, v.readMask);
         }

@@ -111,7 +111,8 @@ HRESULT createGLBuffer(GLDevice* device, const D3D10_BUFFER_DESC* desc, const D3
         if (desc->CPUAccessFlags) return refuse(op, "immutable usage allows no CPU access");
         break;
     case D3D10_USAGE_DYNAMIC:
-        if (desc->CPUAccessFlags != D3D10_CPU_ACCESS_WRITE) return refuse(op, "a dynamic buffer has CPU write access only");
+        if (desc->CPUAccessFlags != D3D10_CPU_ACCESS_WRITE)
+            return refuse(op, "a dynamic buffer has CPU write access only");
         break;
     case D3D10_USAGE_STAGING:
         if (bind) return refuse(op, "a staging buffer has no bind flags");

@@ -75,13 +75,14 @@ bool GLDevice::initialise() {
     GLint attributes = 16;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
     vertexAttributes = UINT(attributes) < maxAttributes ? UINT(attributes) : maxAttributes;
-    hasAnisotropy = hasExtension("GL_ARB_texture_filter_anisotropic") || hasExtension("GL_EXT_texture_filter_anisotropic");
+    hasAnisotropy =
+        hasExtension("GL_ARB_texture_filter_anisotropic") || hasExtension("GL_EXT_texture_filter_anisotropic");
 
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glEnable(GL_FRAMEBUFFER_SRGB);             // sRGB views encode on write, as in Direct3D
-    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);    // Direct3D filters across cube faces
+    glEnable(GL_FRAMEBUFFER_SRGB);               // sRGB views encode on write, as in Direct3D
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);      // Direct3D filters across cube faces
     glEnable(GL_PRIMITIVE_RESTART_FIXED_INDEX);  // strip cuts at index 0xffff / 0xffffffff
     glCreateProgramPipelines(1, &pipelineObject);
     glBindProgramPipeline(pipelineObject);
@@ -138,7 +139,8 @@ bool GLDevice::supportsSampleCount(GLenum internalFormat, UINT samples) {
     GLint count = 0;
     glGetInternalformativ(GL_TEXTURE_2D_MULTISAMPLE_ARRAY, internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &count);
     std::vector<GLint> counts(size_t(count > 0 ? count : 0));
-    if (count > 0) glGetInternalformativ(GL_TEXTURE_2D_MULTISAMPLE_ARRAY, internalFormat, GL_SAMPLES, count, counts.data());
+    if (count > 0)
+        glGetInternalformativ(GL_TEXTURE_2D_MULTISAMPLE_ARRAY, internalFormat, GL_SAMPLES, count, counts.data());
     takeGLError();
     bool supported = false;
     for (GLint c : counts) supported |= UINT(c) == samples;
@@ -303,7 +305,6 @@ HRESULT GLDevice::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampleC
     *qualityLevels = supportsSampleCount(info->internalFormat, sampleCount) ? 1 : 0;
     return S_OK;
 }
-
 
 // ---------------------------------------------------------------------------
 // The swap chain's present

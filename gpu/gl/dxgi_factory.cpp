@@ -39,8 +39,12 @@ public:
         std::vector<DXGI_MODE_DESC> list;
         auto add = [&](const SDL_DisplayMode& mode) {
             if (mode.w <= 0 || mode.h <= 0) return;
-            list.push_back({UINT(mode.w), UINT(mode.h), {UINT(mode.refresh_rate > 0 ? mode.refresh_rate : 0), 1}, format,
-                            DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED});
+            list.push_back({UINT(mode.w),
+                            UINT(mode.h),
+                            {UINT(mode.refresh_rate > 0 ? mode.refresh_rate : 0), 1},
+                            format,
+                            DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
+                            DXGI_MODE_SCALING_UNSPECIFIED});
         };
         if (backBufferFormat(format)) {
             const int n = SDL_GetNumDisplayModes(displayIndex);
@@ -52,10 +56,9 @@ public:
             SDL_DisplayMode current;
             if (list.empty() && SDL_GetDesktopDisplayMode(displayIndex, &current) == 0) add(current);
         }
-        auto key = [](const DXGI_MODE_DESC& m) {
-            return std::make_tuple(m.Width, m.Height, m.RefreshRate.Numerator);
-        };
-        std::sort(list.begin(), list.end(), [&](const DXGI_MODE_DESC& a, const DXGI_MODE_DESC& b) { return key(a) < key(b); });
+        auto key = [](const DXGI_MODE_DESC& m) { return std::make_tuple(m.Width, m.Height, m.RefreshRate.Numerator); };
+        std::sort(list.begin(), list.end(),
+                  [&](const DXGI_MODE_DESC& a, const DXGI_MODE_DESC& b) { return key(a) < key(b); });
         // Modes that differ only in SDL's pixel format are one mode here.
         list.erase(std::unique(list.begin(), list.end(),
                                [&](const DXGI_MODE_DESC& a, const DXGI_MODE_DESC& b) { return key(a) == key(b); }),
@@ -86,9 +89,7 @@ void recordRendererName(const char* name) {
     if (rendererName().empty() && name) rendererName() = name;
 }
 
-const char* recordedRendererName() {
-    return rendererName().c_str();
-}
+const char* recordedRendererName() { return rendererName().c_str(); }
 
 bool recordedRendererIsSoftware() {
     const char* const softwareNames[] = {"llvmpipe", "softpipe", "swrast", "SwiftShader"};

@@ -3,6 +3,7 @@
 #include "gpu/gl/gl.h"
 namespace {
 
+// clang-format off
 const FormatInfo formatTable[] = {
     {DXGI_FORMAT_R32G32B32A32_TYPELESS, GL_RGBA32UI, GL_RGBA_INTEGER, GL_UNSIGNED_INT, 16, false, FORMAT_KIND_UINT, false},
     {DXGI_FORMAT_R32G32B32A32_FLOAT, GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false, FORMAT_KIND_FLOAT, false},
@@ -82,6 +83,7 @@ const FormatInfo formatTable[] = {
     {DXGI_FORMAT_B5G5R5A1_UNORM, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, false, FORMAT_KIND_FLOAT, false},
     {DXGI_FORMAT_B8G8R8A8_UNORM, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, FORMAT_KIND_FLOAT, false},
 };
+// clang-format on
 
 constexpr UINT formatCount = 89;
 
@@ -113,6 +115,4 @@ UINT formatRowPitch(const FormatInfo& info, UINT width) {
     return info.compressed ? ((width + 3) / 4) * info.bytes : width * info.bytes;
 }
 
-UINT formatRowCount(const FormatInfo& info, UINT height) {
-    return info.compressed ? (height + 3) / 4 : height;
-}
+UINT formatRowCount(const FormatInfo& info, UINT height) { return info.compressed ? (height + 3) / 4 : height; }

@@ -13,10 +13,10 @@
 #include "gpu/gl/gl_names.h"
 
 enum FormatKind : uint8_t {
-    FORMAT_KIND_FLOAT,   // unorm, snorm, float: read as float
+    FORMAT_KIND_FLOAT,  // unorm, snorm, float: read as float
     FORMAT_KIND_UINT,
     FORMAT_KIND_SINT,
-    FORMAT_KIND_DEPTH,   // depth, or depth and stencil
+    FORMAT_KIND_DEPTH,  // depth, or depth and stencil
 };
 
 struct FormatInfo {
@@ -24,7 +24,7 @@ struct FormatInfo {
     GLenum internalFormat;  // 0 for a format without a storage of its own
     GLenum uploadFormat;    // pixel transfer format (0 for compressed)
     GLenum uploadType;
-    uint8_t bytes;          // per texel, or per 4 x 4 block when compressed
+    uint8_t bytes;  // per texel, or per 4 x 4 block when compressed
     bool compressed;
     FormatKind kind;
     bool hasStencil;

@@ -8,8 +8,7 @@ GLenum takeGLError() {
     GLenum first = glGetError();
     if (first == GL_NO_ERROR) return first;
     // A lost context reports errors for ever; stop after a bounded number.
-    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {}
     return first;
 }
 

@@ -23,10 +23,15 @@ std::string upper(const char* text) {
 
 GLint componentCount(GLenum uploadFormat) {
     switch (uploadFormat) {
-    case GL_RED: case GL_RED_INTEGER: return 1;
-    case GL_RG: case GL_RG_INTEGER: return 2;
-    case GL_RGB: case GL_RGB_INTEGER: return 3;
-    case GL_RGBA: case GL_RGBA_INTEGER: case GL_BGRA: return 4;
+    case GL_RED:
+    case GL_RED_INTEGER: return 1;
+    case GL_RG:
+    case GL_RG_INTEGER: return 2;
+    case GL_RGB:
+    case GL_RGB_INTEGER: return 3;
+    case GL_RGBA:
+    case GL_RGBA_INTEGER:
+    case GL_BGRA: return 4;
     default: return 0;
     }
 }
@@ -83,7 +88,8 @@ HRESULT createGLInputLayout(GLDevice* device, const D3D10_INPUT_ELEMENT_DESC* el
         const D3D10_INPUT_ELEMENT_DESC& e = elements[i];
         VertexAttribute a = {};
         if (!e.SemanticName || !e.SemanticName[0]) return refuse(op, "an element has no semantic name");
-        if (e.InputSlot >= D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT) return refuse(op, "an element's input slot is above 15");
+        if (e.InputSlot >= D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT)
+            return refuse(op, "an element's input slot is above 15");
         if (e.InputSlotClass > D3D10_INPUT_PER_INSTANCE_DATA)
             return refuse(op, "an element's slot class is not per vertex or per instance");
         if (!vertexFormat(e.Format, a)) return refuse(op, "an element's format is not a vertex format");

@@ -34,8 +34,9 @@ GLuint linkProgram(GLenum type, const std::string& glsl) {
 template <class Object, class Interface>
 HRESULT createStage(GLDevice* device, ShaderStage stage, GLenum type, const void* bytes, SIZE_T size, Interface** out) {
     if (out) *out = nullptr;
-    const char* op = stage == SHADER_STAGE_VERTEX ? "CreateVertexShader"
-                     : stage == SHADER_STAGE_GEOMETRY ? "CreateGeometryShader" : "CreatePixelShader";
+    const char* op = stage == SHADER_STAGE_VERTEX     ? "CreateVertexShader"
+                     : stage == SHADER_STAGE_GEOMETRY ? "CreateGeometryShader"
+                                                      : "CreatePixelShader";
     if (!bytes || size == 0) return refuse(op, "no code");
     ShaderCode code;
     if (!parseShaderCode(bytes, size, code)) return refuse(op, "the bytes are not a code blob of the shader compiler");

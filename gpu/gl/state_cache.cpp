@@ -98,7 +98,6 @@ GLuint GLDevice::framebufferFor(const TargetSet& views, bool& complete) {
     return framebuffer;
 }
 
-
 // ---------------------------------------------------------------------------
 // Forgetting objects that die
 

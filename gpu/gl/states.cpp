@@ -22,12 +22,14 @@ constexpr UINT RENDER_TARGET_SLOTS = 8;
 constexpr UINT8 WRITE_MASK_ALL = 0x0f;
 
 bool validFilter(UINT filter) {
+    // clang-format off
     switch (filter & ~FILTER_COMPARISON) {
     case 0x00: case 0x01: case 0x04: case 0x05: case 0x10: case 0x11: case 0x14: case 0x15: case FILTER_ANISOTROPIC:
         return filter <= 0xff;
     default:
         return false;
     }
+    // clang-format on
 }
 
 GLenum glAddress(UINT mode) {
@@ -101,7 +103,7 @@ bool stencilFace(const D3D10_DEPTH_STENCILOP_DESC& d, StencilFaceValues& out) {
 }  // namespace
 
 GLenum glComparison(UINT func) {
-    static const GLenum table[] = {invalidGL, GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+    static const GLenum table[] = {invalidGL,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                    GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return func < sizeof table / sizeof table[0] ? table[func] : invalidGL;
 }
@@ -136,7 +138,8 @@ GLuint makeGLSampler(const D3D10_SAMPLER_DESC& d, bool anisotropySupported) {
     glSamplerParameterf(name, GL_TEXTURE_MAX_LOD, d.MaxLOD);
     glSamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
     if (anisotropySupported)
-        glSamplerParameterf(name, GL_TEXTURE_MAX_ANISOTROPY, anisotropic ? float(d.MaxAnisotropy ? d.MaxAnisotropy : 1) : 1.0f);
+        glSamplerParameterf(name, GL_TEXTURE_MAX_ANISOTROPY,
+                            anisotropic ? float(d.MaxAnisotropy ? d.MaxAnisotropy : 1) : 1.0f);
     if (d.Filter & FILTER_COMPARISON) {
         glSamplerParameteri(name, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glSamplerParameteri(name, GL_TEXTURE_COMPARE_FUNC, GLint(glComparison(d.ComparisonFunc)));
@@ -231,9 +234,11 @@ HRESULT createGLBlendState(GLDevice* device, const D3D10_BLEND_DESC* desc, ID3D1
     for (GLenum value : {v.srcAlpha, v.dstAlpha})
         if (value == invalidGL) return refuse(op, "an alpha blend factor is not an alpha or constant factor");
     for (GLenum value : {v.opColor, v.opAlpha})
-        if (value == invalidGL) return refuse(op, "a blend operation is not add, subtract, reverse subtract, min or max");
+        if (value == invalidGL)
+            return refuse(op, "a blend operation is not add, subtract, reverse subtract, min or max");
     for (UINT i = 0; i < RENDER_TARGET_SLOTS; ++i) {
-        if (desc->RenderTargetWriteMask[i] > WRITE_MASK_ALL) return refuse(op, "a write mask has bits above the four channels");
+        if (desc->RenderTargetWriteMask[i] > WRITE_MASK_ALL)
+            return refuse(op, "a write mask has bits above the four channels");
         v.enable[i] = desc->BlendEnable[i] != 0;
         v.writeMask[i] = desc->RenderTargetWriteMask[i];
     }
@@ -242,7 +247,8 @@ HRESULT createGLBlendState(GLDevice* device, const D3D10_BLEND_DESC* desc, ID3D1
     return S_OK;
 }
 
-HRESULT createGLDepthStencilState(GLDevice* device, const D3D10_DEPTH_STENCIL_DESC* desc, ID3D10DepthStencilState** out) {
+HRESULT createGLDepthStencilState(GLDevice* device, const D3D10_DEPTH_STENCIL_DESC* desc,
+                                  ID3D10DepthStencilState** out) {
     const char* op = "CreateDepthStencilState";
     if (out) *out = nullptr;
     if (!desc) return refuse(op, "no description");

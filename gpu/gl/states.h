@@ -89,7 +89,8 @@ public:
 
 HRESULT createGLSamplerState(GLDevice* device, const D3D10_SAMPLER_DESC* desc, ID3D10SamplerState** state);
 HRESULT createGLBlendState(GLDevice* device, const D3D10_BLEND_DESC* desc, ID3D10BlendState** state);
-HRESULT createGLDepthStencilState(GLDevice* device, const D3D10_DEPTH_STENCIL_DESC* desc, ID3D10DepthStencilState** state);
+HRESULT createGLDepthStencilState(GLDevice* device, const D3D10_DEPTH_STENCIL_DESC* desc,
+                                  ID3D10DepthStencilState** state);
 HRESULT createGLRasterizerState(GLDevice* device, const D3D10_RASTERIZER_DESC* desc, ID3D10RasterizerState** state);
 
 // Makes the OpenGL sampler object of a checked description.

@@ -86,7 +86,8 @@ public:
             mode.refresh_rate = rate.Denominator ? int(rate.Numerator / rate.Denominator) : 0;
             SDL_DisplayMode closest;
             if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(window), &mode, &closest)) mode = closest;
-            if (SDL_SetWindowDisplayMode(window, &mode) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
+            if (SDL_SetWindowDisplayMode(window, &mode) != 0 ||
+                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
                 return DXGI_ERROR_NOT_CURRENTLY_AVAILABLE;
             fullscreen = true;
         } else {

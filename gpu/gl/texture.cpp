@@ -27,8 +27,8 @@ void packRows(const void* src, UINT srcRowPitch, UINT srcDepthPitch, UINT rowByt
     const unsigned char* in = static_cast<const unsigned char*>(src);
     for (UINT z = 0; z < slices; ++z)
         for (UINT y = 0; y < rows; ++y)
-            std::memcpy(dst + (size_t(z) * rows + y) * rowBytes, in + size_t(z) * srcDepthPitch + size_t(y) * srcRowPitch,
-                        rowBytes);
+            std::memcpy(dst + (size_t(z) * rows + y) * rowBytes,
+                        in + size_t(z) * srcDepthPitch + size_t(y) * srcRowPitch, rowBytes);
 }
 
 // Direct3D keeps the depth of D24_UNORM_S8_UINT in the low 24 bits and the
@@ -66,7 +66,7 @@ public:
     using TextureObject::TextureObject;
     void GetDesc(D3D10_TEXTURE2D_DESC* desc) override {
         const TextureShape& s = texture.shape;
-        *desc = {s.width, s.height, s.mipLevels, s.arraySize, s.format, {s.samples, s.quality},
+        *desc = {s.width, s.height,    s.mipLevels,      s.arraySize, s.format, {s.samples, s.quality},
                  s.usage, s.bindFlags, s.cpuAccessFlags, s.miscFlags};
     }
     HRESULT Map(UINT subresource, D3D10_MAP mapType, UINT, D3D10_MAPPED_TEXTURE2D* mapped) override {
@@ -85,7 +85,8 @@ public:
     using TextureObject::TextureObject;
     void GetDesc(D3D10_TEXTURE3D_DESC* desc) override {
         const TextureShape& s = texture.shape;
-        *desc = {s.width, s.height, s.depth, s.mipLevels, s.format, s.usage, s.bindFlags, s.cpuAccessFlags, s.miscFlags};
+        *desc = {s.width, s.height,    s.depth,          s.mipLevels, s.format,
+                 s.usage, s.bindFlags, s.cpuAccessFlags, s.miscFlags};
     }
     HRESULT Map(UINT subresource, D3D10_MAP mapType, UINT, D3D10_MAPPED_TEXTURE3D* mapped) override {
         if (!mapped) return E_INVALIDARG;
@@ -157,7 +158,8 @@ HRESULT validate(GLDevice* device, TextureShape& s, const D3D10_SUBRESOURCE_DATA
     }
 
     const UINT bind = s.bindFlags;
-    if (bind & (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER | D3D10_BIND_STREAM_OUTPUT))
+    if (bind &
+        (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER | D3D10_BIND_STREAM_OUTPUT))
         return refuse(op, "a texture is not bound as a vertex, index, constant or stream-output buffer");
     if ((bind & D3D10_BIND_RENDER_TARGET) && storage->compressed)
         return refuse(op, "a compressed format is not a render target");
@@ -195,7 +197,8 @@ HRESULT validate(GLDevice* device, TextureShape& s, const D3D10_SUBRESOURCE_DATA
                 const D3D10_SUBRESOURCE_DATA& d = initialData[slice * s.mipLevels + level];
                 if (!d.pSysMem) return refuse(op, "an initial-data entry has no pointer");
                 UINT tightRow = formatRowPitch(*storage, s.levelWidth(level));
-                if (!is1D && d.SysMemPitch < tightRow) return refuse(op, "an initial-data row pitch is shorter than a row");
+                if (!is1D && d.SysMemPitch < tightRow)
+                    return refuse(op, "an initial-data row pitch is shorter than a row");
                 if (is3D && d.SysMemSlicePitch < tightRow * formatRowCount(*storage, s.levelHeight(level)))
                     return refuse(op, "an initial-data slice pitch is shorter than a slice");
             }
@@ -248,7 +251,8 @@ bool GLTexture::create(const D3D10_SUBRESOURCE_DATA* initialData) {
         if (shape.samples > 1) {
             target = GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
             glCreateTextures(target, 1, &name);
-            glTextureStorage3DMultisample(name, shape.samples, format, shape.width, shape.height, shape.arraySize, GL_TRUE);
+            glTextureStorage3DMultisample(name, shape.samples, format, shape.width, shape.height, shape.arraySize,
+                                          GL_TRUE);
         } else {
             target = GL_TEXTURE_2D_ARRAY;
             glCreateTextures(target, 1, &name);
@@ -286,7 +290,7 @@ void GLTexture::upload(UINT subresource, const D3D10_BOX* box, const void* data,
         // Staging memory: write the rows in place at its own pitches.
         unsigned char* base = staging.data() + stagingOffset[subresource];
         const UINT dstRow = rowPitch(level), dstDepth = depthPitch(level);
-        const UINT xBytes = formatRowPitch(*storage, x) , yRows = formatRowCount(*storage, y);
+        const UINT xBytes = formatRowPitch(*storage, x), yRows = formatRowCount(*storage, y);
         const unsigned char* in = static_cast<const unsigned char*>(data);
         for (UINT k = 0; k < d; ++k)
             for (UINT r = 0; r < rows; ++r)
@@ -310,13 +314,16 @@ void GLTexture::upload(UINT subresource, const D3D10_BOX* box, const void* data,
         if (storage->compressed)
             glCompressedTextureSubImage3D(name, level, x, y, z, w, h, d, storage->internalFormat, size, packed.data());
         else
-            glTextureSubImage3D(name, level, x, y, z, w, h, d, storage->uploadFormat, storage->uploadType, packed.data());
+            glTextureSubImage3D(name, level, x, y, z, w, h, d, storage->uploadFormat, storage->uploadType,
+                                packed.data());
         break;
     default:
         if (storage->compressed)
-            glCompressedTextureSubImage3D(name, level, x, y, slice, w, h, 1, storage->internalFormat, size, packed.data());
+            glCompressedTextureSubImage3D(name, level, x, y, slice, w, h, 1, storage->internalFormat, size,
+                                          packed.data());
         else
-            glTextureSubImage3D(name, level, x, y, slice, w, h, 1, storage->uploadFormat, storage->uploadType, packed.data());
+            glTextureSubImage3D(name, level, x, y, slice, w, h, 1, storage->uploadFormat, storage->uploadType,
+                                packed.data());
         break;
     }
 }
@@ -324,7 +331,9 @@ void GLTexture::upload(UINT subresource, const D3D10_BOX* box, const void* data,
 void GLTexture::download(UINT subresource, void* out) const {
     readLevel(subresource, out);
     if (storage->uploadType == GL_UNSIGNED_INT_24_8)
-        swapDepthStencilWords(out, size_t(depthPitch(subresource % shape.mipLevels)) * shape.levelDepth(subresource % shape.mipLevels), false);
+        swapDepthStencilWords(
+            out, size_t(depthPitch(subresource % shape.mipLevels)) * shape.levelDepth(subresource % shape.mipLevels),
+            false);
 }
 
 void GLTexture::readLevel(UINT subresource, void* out) const {
@@ -339,15 +348,16 @@ void GLTexture::readLevel(UINT subresource, void* out) const {
         if (storage->compressed)
             glGetCompressedTextureSubImage(name, level, 0, slice, 0, w, 1, 1, size, out);
         else
-            glGetTextureSubImage(name, level, 0, slice, 0, w, 1, 1, storage->uploadFormat, storage->uploadType, size, out);
+            glGetTextureSubImage(name, level, 0, slice, 0, w, 1, 1, storage->uploadFormat, storage->uploadType, size,
+                                 out);
         return;
     }
     if (storage->compressed) {
         // A whole level reaches the edges, so partial blocks are allowed.
         glGetCompressedTextureSubImage(name, level, 0, 0, firstLayer, w, h, layers, size, out);
     } else {
-        glGetTextureSubImage(name, level, 0, 0, firstLayer, w, h, layers, storage->uploadFormat,
-                             storage->uploadType, size, out);
+        glGetTextureSubImage(name, level, 0, 0, firstLayer, w, h, layers, storage->uploadFormat, storage->uploadType,
+                             size, out);
     }
 }
 

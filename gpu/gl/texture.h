@@ -20,7 +20,7 @@ struct TextureShape {
     D3D10_RESOURCE_DIMENSION dimension = D3D10_RESOURCE_DIMENSION_TEXTURE2D;
     UINT width = 1, height = 1, depth = 1;
     UINT mipLevels = 1, arraySize = 1;
-    UINT format = 0;      // as described (may be typeless)
+    UINT format = 0;  // as described (may be typeless)
     UINT samples = 1, quality = 0;
     UINT usage = 0, bindFlags = 0, cpuAccessFlags = 0, miscFlags = 0;
 

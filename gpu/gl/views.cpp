@@ -8,6 +8,7 @@
 namespace {
 
 bool isTypeless(UINT format) {
+    // clang-format off
     switch (format) {
     case 1: case 5: case 9: case 15: case 19: case 23: case 27: case 33: case 39:
     case 44: case 48: case 53: case 60: case 70: case 73: case 76: case 79: case 82:
@@ -15,6 +16,7 @@ bool isTypeless(UINT format) {
     default:
         return false;
     }
+    // clang-format on
 }
 
 // The format a view of `texture` reads or writes as, or null when the view
@@ -30,13 +32,13 @@ const FormatInfo* viewFormat(const GLTexture& texture, UINT format) {
         // Depth storage is read as itself: its depth in the red channel.
         switch (storage->format) {
         case DXGI_FORMAT_D24_UNORM_S8_UINT:
-            return format == DXGI_FORMAT_D24_UNORM_S8_UINT || format == DXGI_FORMAT_R24_UNORM_X8_TYPELESS ? storage : nullptr;
+            return format == DXGI_FORMAT_D24_UNORM_S8_UINT || format == DXGI_FORMAT_R24_UNORM_X8_TYPELESS ? storage
+                                                                                                          : nullptr;
         case DXGI_FORMAT_D16_UNORM:
             return format == DXGI_FORMAT_D16_UNORM || format == DXGI_FORMAT_R16_UNORM ? storage : nullptr;
         case DXGI_FORMAT_D32_FLOAT:
             return format == DXGI_FORMAT_D32_FLOAT || format == DXGI_FORMAT_R32_FLOAT ? storage : nullptr;
-        default:
-            return nullptr;
+        default: return nullptr;
         }
     }
     const FormatInfo* view = lookupFormat(format);
@@ -93,10 +95,12 @@ D3D10_SHADER_RESOURCE_VIEW_DESC1 defaultSRV(const TextureShape& s) {
         break;
     default:
         if (s.samples > 1) {
-            d.ViewDimension = s.arraySize > 1 ? D3D10_1_SRV_DIMENSION_TEXTURE2DMSARRAY : D3D10_1_SRV_DIMENSION_TEXTURE2DMS;
+            d.ViewDimension =
+                s.arraySize > 1 ? D3D10_1_SRV_DIMENSION_TEXTURE2DMSARRAY : D3D10_1_SRV_DIMENSION_TEXTURE2DMS;
             d.Texture2DMSArray = {0, s.arraySize};
         } else if (s.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) {
-            d.ViewDimension = s.arraySize == 6 ? D3D10_1_SRV_DIMENSION_TEXTURECUBE : D3D10_1_SRV_DIMENSION_TEXTURECUBEARRAY;
+            d.ViewDimension =
+                s.arraySize == 6 ? D3D10_1_SRV_DIMENSION_TEXTURECUBE : D3D10_1_SRV_DIMENSION_TEXTURECUBEARRAY;
             d.TextureCubeArray = {0, s.mipLevels, 0, s.arraySize / 6};
         } else {
             d.ViewDimension = s.arraySize > 1 ? D3D10_1_SRV_DIMENSION_TEXTURE2DARRAY : D3D10_1_SRV_DIMENSION_TEXTURE2D;
@@ -121,7 +125,10 @@ HRESULT makeAttachment(const char* op, const GLTexture& texture, UINT format, co
     if (slice.multisampled != (s.samples > 1))
         return refuse(op, "a multisampled view dimension needs a multisampled texture, and the other way round");
     const FormatInfo* format2 = viewFormat(texture, format);
-    if (!format2) return refuse(op, "the view format cannot read the storage (another texel size, a typed format cast, or depth read as colour)");
+    if (!format2)
+        return refuse(op,
+                      "the view format cannot read the storage (another texel size, a typed format cast, or depth read "
+                      "as colour)");
     Range range;
     if (slice.mipSlice >= s.mipLevels) return refuse(op, "the mip slice is past the texture's last level");
     range.firstLevel = slice.mipSlice;
@@ -138,7 +145,8 @@ HRESULT makeAttachment(const char* op, const GLTexture& texture, UINT format, co
         return S_OK;
     }
     const GLenum target = s.samples > 1 ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_ARRAY;
-    ownView = makeTextureView(texture, target, format2->internalFormat, range.firstLevel, 1, range.firstLayer, range.layers);
+    ownView =
+        makeTextureView(texture, target, format2->internalFormat, range.firstLevel, 1, range.firstLayer, range.layers);
     if (!ownView) return refuse(op, "the driver refused the texture view");
     out.texture = ownView;
     out.level = 0;
@@ -196,7 +204,10 @@ HRESULT createGLShaderResourceView(GLDevice* device, ID3D10Resource* resource,
     if (!requested && isTypeless(s.format)) return refuse(op, "a typeless texture needs a view description");
     D3D10_SHADER_RESOURCE_VIEW_DESC1 d = requested ? *requested : defaultSRV(s);
     const FormatInfo* format = viewFormat(*texture, d.Format);
-    if (!format) return refuse(op, "the view format cannot read the storage (another texel size, a typed format cast, or depth read as colour)");
+    if (!format)
+        return refuse(op,
+                      "the view format cannot read the storage (another texel size, a typed format cast, or depth read "
+                      "as colour)");
 
     // fits: the view dimension suits the texture's kind, sample count and
     // cube flag; inside: its levels and slices lie within the texture.
@@ -260,8 +271,7 @@ HRESULT createGLShaderResourceView(GLDevice* device, ID3D10Resource* resource,
                  d.TextureCubeArray.NumCubes <= s.arraySize / 6 &&
                  resolveLayers(s, d.TextureCubeArray.First2DArrayFace, d.TextureCubeArray.NumCubes * 6, range);
         break;
-    default:
-        return refuse(op, "the view dimension is not one of the defined values");
+    default: return refuse(op, "the view dimension is not one of the defined values");
     }
     if (!fits) return refuse(op, "the view dimension does not suit the texture (its kind, samples or cube flag)");
     if (!inside) return refuse(op, "the view's mip levels or array slices lie outside the texture");

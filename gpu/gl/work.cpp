@@ -92,9 +92,7 @@ void GLDevice::ClearRenderTargetView(ID3D10RenderTargetView* view, const FLOAT c
         glClearNamedFramebufferiv(framebuffer, GL_COLOR, 0, values);
         break;
     }
-    default:
-        glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, color);
-        break;
+    default: glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, color); break;
     }
     debugCheckGL("ClearRenderTargetView");
 }
@@ -177,7 +175,8 @@ void GLDevice::CopyResource(ID3D10Resource* destination, ID3D10Resource* source)
     if (!to || !from) return reportIgnored(op, "a texture is copied only from a texture");
     if (to->shape.usage == D3D10_USAGE_IMMUTABLE) return reportIgnored(op, "the destination is immutable");
     if (!copyCompatible(*to, *from))
-        return reportIgnored(op, "the textures differ in kind, size, levels, slices, samples or bytes per texel or block");
+        return reportIgnored(op,
+                             "the textures differ in kind, size, levels, slices, samples or bytes per texel or block");
     const TextureShape& shape = from->shape;
     if (to->name && from->name) {
         for (UINT level = 0; level < shape.mipLevels; ++level) {
@@ -186,8 +185,8 @@ void GLDevice::CopyResource(ID3D10Resource* destination, ID3D10Resource* source)
                 height = shape.arraySize;  // a 1D array holds its slices as rows
             else if (shape.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D)
                 depth = shape.arraySize;
-            glCopyImageSubData(from->name, from->target, GLint(level), 0, 0, 0, to->name, to->target, GLint(level), 0, 0,
-                               0, GLsizei(width), GLsizei(height), GLsizei(depth));
+            glCopyImageSubData(from->name, from->target, GLint(level), 0, 0, 0, to->name, to->target, GLint(level), 0,
+                               0, 0, GLsizei(width), GLsizei(height), GLsizei(depth));
         }
     } else {
         for (UINT i = 0; i < shape.subresourceCount(); ++i) {
@@ -265,7 +264,8 @@ void GLDevice::ResolveSubresource(ID3D10Resource* destination, UINT destinationS
     attachForBlit(blitDraw, to, destinationSubresource);
     setScissorTest(false);
     dirty |= DIRTY_RASTERIZER;
-    glBlitNamedFramebuffer(blitRead, blitDraw, 0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitNamedFramebuffer(blitRead, blitDraw, 0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                           GL_NEAREST);
     glNamedFramebufferTextureLayer(blitRead, GL_COLOR_ATTACHMENT0, 0, 0, 0);
     glNamedFramebufferTextureLayer(blitDraw, GL_COLOR_ATTACHMENT0, 0, 0, 0);
     debugCheckGL("ResolveSubresource");

@@ -105,18 +105,24 @@ bool decodeResult(const std::string& bytes, CompileResult& result) {
 }
 
 std::string childFailure(const std::string& fileName, int status, bool timedOut) {
-    if (timedOut) return errorLine(fileName, 0, "the compiler gave no answer within " + std::to_string(CHILD_WALL_SECONDS) + " s; stopped");
+    if (timedOut)
+        return errorLine(fileName, 0,
+                         "the compiler gave no answer within " + std::to_string(CHILD_WALL_SECONDS) + " s; stopped");
     if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
-        return errorLine(fileName, 0, "compiling took more than " + std::to_string(CHILD_CPU_SECONDS) +
-                                          " s of processor time (a macro that expands without bound?); stopped");
+        return errorLine(fileName, 0,
+                         "compiling took more than " + std::to_string(CHILD_CPU_SECONDS) +
+                             " s of processor time (a macro that expands without bound?); stopped");
     if (WIFEXITED(status) && WEXITSTATUS(status) == CHILD_OUT_OF_MEMORY)
-        return errorLine(fileName, 0, "compiling needed more than " + std::to_string(CHILD_MEMORY_BYTES >> 20) +
-                                          " MiB of memory (a macro that expands without bound?); stopped");
+        return errorLine(fileName, 0,
+                         "compiling needed more than " + std::to_string(CHILD_MEMORY_BYTES >> 20) +
+                             " MiB of memory (a macro that expands without bound?); stopped");
     if (WIFSIGNALED(status))
-        return errorLine(fileName, 0, "the compiler failed on this source (signal " + std::to_string(WTERMSIG(status)) +
-                                          "); check the syntax near the last edit");
-    return errorLine(fileName, 0, "the compiler failed on this source (exit status " +
-                                      std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+        return errorLine(fileName, 0,
+                         "the compiler failed on this source (signal " + std::to_string(WTERMSIG(status)) +
+                             "); check the syntax near the last edit");
+    return errorLine(fileName, 0,
+                     "the compiler failed on this source (exit status " +
+                         std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
 }
 
 void compileInChild(const CompileRequest& request, CompileResult& result) {
@@ -198,8 +204,7 @@ void compileInChild(const CompileRequest& request, CompileResult& result) {
     close(fds[0]);
     if (includeSocket >= 0) close(includeSocket);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decodeResult(bytes, result)) {
         result.hr = E_FAIL;
         result.code.clear();

@@ -25,8 +25,8 @@ namespace {
 // keeps any input within the worker's stack.
 const int NESTING_LIMIT = 256;
 
-
 bool parseProfile(const char* profile, CompileRequest& request) {
+    // clang-format off
     static const struct {
         const char* name;
         EShLanguage language;
@@ -36,6 +36,7 @@ bool parseProfile(const char* profile, CompileRequest& request) {
         {"gs_4_0", EShLangGeometry, SHADER_STAGE_GEOMETRY}, {"gs_4_1", EShLangGeometry, SHADER_STAGE_GEOMETRY},
         {"ps_4_0", EShLangFragment, SHADER_STAGE_PIXEL},    {"ps_4_1", EShLangFragment, SHADER_STAGE_PIXEL},
     };
+    // clang-format on
     for (const auto& p : profiles)
         if (profile && std::strcmp(profile, p.name) == 0) {
             request.language = p.language;
@@ -89,8 +90,9 @@ HRESULT prepare(const char* srcData, SIZE_T srcDataLen, const char* fileName, co
         return E_INVALIDARG;
     }
     if (srcDataLen > SHADER_SOURCE_LIMIT) {
-        error = errorLine(file, 0, "the source is " + std::to_string(srcDataLen) + " bytes long; the limit is " +
-                                       std::to_string(SHADER_SOURCE_LIMIT) + " bytes");
+        error = errorLine(file, 0,
+                          "the source is " + std::to_string(srcDataLen) + " bytes long; the limit is " +
+                              std::to_string(SHADER_SOURCE_LIMIT) + " bytes");
         return E_INVALIDARG;
     }
     if (!isIdentifier(functionName)) {
@@ -99,8 +101,9 @@ HRESULT prepare(const char* srcData, SIZE_T srcDataLen, const char* fileName, co
     }
     request.entryPoint = functionName;
     if (!parseProfile(profile, request)) {
-        error = errorLine(file, 0, std::string("unknown profile '") + (profile ? profile : "") +
-                                       "'; expected vs_4_0, vs_4_1, gs_4_0, gs_4_1, ps_4_0 or ps_4_1");
+        error = errorLine(file, 0,
+                          std::string("unknown profile '") + (profile ? profile : "") +
+                              "'; expected vs_4_0, vs_4_1, gs_4_0, gs_4_1, ps_4_0 or ps_4_1");
         return E_INVALIDARG;
     }
 

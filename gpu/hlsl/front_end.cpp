@@ -28,7 +28,8 @@ namespace {
 // textures, samplers and constant buffers.
 std::vector<DeclaredResource> declaredResources(const glslang::TIntermediate& intermediate) {
     std::vector<DeclaredResource> declared;
-    glslang::TIntermAggregate* root = intermediate.getTreeRoot() ? intermediate.getTreeRoot()->getAsAggregate() : nullptr;
+    glslang::TIntermAggregate* root =
+        intermediate.getTreeRoot() ? intermediate.getTreeRoot()->getAsAggregate() : nullptr;
     if (!root) return declared;
     for (TIntermNode* node : root->getSequence()) {
         glslang::TIntermAggregate* objects = node ? node->getAsAggregate() : nullptr;

@@ -66,8 +66,8 @@ bool IncludeBridge::refuseCycle(const std::string& name, size_t depth) {
     if (cycle) {
         refused = "#include \"" + name + "\" is an include cycle (" + chain + " -> " + name + ")";
     } else if (depth > INCLUDE_DEPTH_LIMIT) {
-        refused = "#include \"" + name + "\" nests included files more than " + std::to_string(INCLUDE_DEPTH_LIMIT) +
-                  " deep";
+        refused =
+            "#include \"" + name + "\" nests included files more than " + std::to_string(INCLUDE_DEPTH_LIMIT) + " deep";
     } else {
         return true;
     }

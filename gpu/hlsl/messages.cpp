@@ -46,7 +46,8 @@ bool splitLocation(const std::string& text, const std::string& fileName, std::st
     auto number = [&](long& value) {
         size_t first = at;
         value = 0;
-        while (at < text.size() && std::isdigit((unsigned char)text[at]) && value < 100000000) value = value * 10 + (text[at++] - '0');
+        while (at < text.size() && std::isdigit((unsigned char)text[at]) && value < 100000000)
+            value = value * 10 + (text[at++] - '0');
         return at > first;
     };
     if (!number(line) || at >= text.size() || text[at] != ':') return false;
@@ -94,8 +95,11 @@ std::string formatLog(const std::string& log, const std::string& fileName) {
         static const struct {
             const char* prefix;
             const char* severity;
-        } kinds[] = {{"ERROR: ", "error"}, {"WARNING: ", "warning"}, {"INTERNAL ERROR: ", "error"},
-                     {"UNIMPLEMENTED: ", "error"}, {"NOTE: ", "note"}};
+        } kinds[] = {{"ERROR: ", "error"},
+                     {"WARNING: ", "warning"},
+                     {"INTERNAL ERROR: ", "error"},
+                     {"UNIMPLEMENTED: ", "error"},
+                     {"NOTE: ", "note"}};
         for (const auto& k : kinds)
             if (raw.compare(0, std::strlen(k.prefix), k.prefix) == 0) {
                 severity = k.severity;
@@ -122,7 +126,8 @@ std::string formatLog(const std::string& log, const std::string& fileName) {
         messages.push_back(m);
     }
     std::string out;
-    for (const Message& m : messages) out += location(m.file, m.line, m.column) + ": " + m.severity + ": " + m.text + "\n";
+    for (const Message& m : messages)
+        out += location(m.file, m.line, m.column) + ": " + m.severity + ": " + m.text + "\n";
     return out;
 }
 

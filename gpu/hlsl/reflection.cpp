@@ -46,7 +46,8 @@ public:
     }
     HRESULT GetDesc(D3D10_SHADER_BUFFER_DESC* desc) override {
         if (!desc) return E_INVALIDARG;
-        *desc = D3D10_SHADER_BUFFER_DESC{info.name.c_str(), D3D10_CT_CBUFFER, UINT(info.variables.size()), info.size, 0};
+        *desc =
+            D3D10_SHADER_BUFFER_DESC{info.name.c_str(), D3D10_CT_CBUFFER, UINT(info.variables.size()), info.size, 0};
         return S_OK;
     }
     ID3D10ShaderReflectionVariable* GetVariableByIndex(UINT index) override {
@@ -99,8 +100,8 @@ public:
     HRESULT GetResourceBindingDesc(UINT index, D3D10_SHADER_INPUT_BIND_DESC* desc) override {
         if (!desc || index >= code.resources.size()) return E_INVALIDARG;
         const ShaderResourceInfo& r = code.resources[index];
-        *desc = D3D10_SHADER_INPUT_BIND_DESC{r.name.c_str(), D3D10_SHADER_INPUT_TYPE(r.type), r.bindPoint, r.bindCount,
-                                             0, 0, 0, 0};
+        *desc = D3D10_SHADER_INPUT_BIND_DESC{
+            r.name.c_str(), D3D10_SHADER_INPUT_TYPE(r.type), r.bindPoint, r.bindCount, 0, 0, 0, 0};
         return S_OK;
     }
     HRESULT GetInputParameterDesc(UINT index, D3D10_SIGNATURE_PARAMETER_DESC* desc) override {
@@ -116,9 +117,13 @@ private:
         if (!desc || index >= elements.size()) return E_INVALIDARG;
         const ShaderSignatureElement& e = elements[index];
         BYTE mask = BYTE((1u << e.componentCount) - 1);
-        *desc = D3D10_SIGNATURE_PARAMETER_DESC{e.semanticName.c_str(), e.semanticIndex, e.location,
+        *desc = D3D10_SIGNATURE_PARAMETER_DESC{e.semanticName.c_str(),
+                                               e.semanticIndex,
+                                               e.location,
                                                D3D10_NAME(e.systemValue),
-                                               D3D10_REGISTER_COMPONENT_TYPE(e.componentType), mask, mask};
+                                               D3D10_REGISTER_COMPONENT_TYPE(e.componentType),
+                                               mask,
+                                               mask};
         return S_OK;
     }
 

@@ -88,8 +88,7 @@ private:
             case spv::OpConvertFToU:
                 if (words == 4 && functionsAt) conversions.push_back(at);
                 break;
-            default:
-                break;
+            default: break;
             }
             bool hasResult = false, hasResultType = false;
             spv::HasResultAndType(spv::Op(op), &hasResult, &hasResultType);
@@ -202,10 +201,10 @@ private:
     size_t functionsAt = 0;
     std::vector<size_t> conversions;
     std::map<uint32_t, TypeInfo> types;
-    std::map<uint32_t, uint32_t> typeOf;  // result id -> its type
+    std::map<uint32_t, uint32_t> typeOf;                           // result id -> its type
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> scalars;     // (type, bits) -> constant
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> composites;  // (scalar constant, count) -> constant
-    std::vector<uint32_t> globals;                                  // new types and constants
+    std::vector<uint32_t> globals;                                 // new types and constants
 };
 
 }  // namespace

@@ -49,9 +49,9 @@ struct ShaderConstantBufferBinding {
 
 // One combined image sampler of the generated GLSL.
 struct ShaderCombinedSampler {
-    uint32_t glUnit;      // shaderTextureUnit(stage, i)
-    uint32_t textureSlot; // Direct3D shader-resource slot (t#)
-    int32_t samplerSlot;  // Direct3D sampler slot (s#), -1 where the texture is only read with Load
+    uint32_t glUnit;       // shaderTextureUnit(stage, i)
+    uint32_t textureSlot;  // Direct3D shader-resource slot (t#)
+    int32_t samplerSlot;   // Direct3D sampler slot (s#), -1 where the texture is only read with Load
 };
 
 // Component types of signature elements (the Direct3D register component types).
@@ -98,7 +98,7 @@ enum ShaderInputType : uint32_t {
 
 struct ShaderResourceInfo {
     std::string name;
-    uint32_t type;       // ShaderInputType
+    uint32_t type;  // ShaderInputType
     uint32_t bindPoint;
     uint32_t bindCount;
 };

@@ -54,10 +54,12 @@ struct SemanticRange {
     int first;
     int count;
 };
+// clang-format off
 const SemanticRange SEMANTIC_RANGES[] = {
     {"TEXCOORD", 0, 16}, {"COLOR", 16, 4},    {"NORMAL", 20, 2},
     {"TANGENT", 22, 1},  {"BINORMAL", 23, 1}, {"POSITION", 24, 1},
 };
+// clang-format on
 const int HASHED_FIRST = 25;
 const int INTERPOLATOR_COUNT = 32;
 
@@ -178,8 +180,8 @@ uint32_t memberSize(const CompilerGLSL& compiler, const SPIRType& parent, uint32
     // Every array element but the last starts a new 16-byte register; the
     // decorated stride covers the outermost dimension only.
     uint32_t count = arrayElementCount(type);
-    uint32_t stride = type.array.size() == 1 ? compiler.type_struct_member_array_stride(parent, index)
-                                              : roundUp16(elementSize);
+    uint32_t stride =
+        type.array.size() == 1 ? compiler.type_struct_member_array_stride(parent, index) : roundUp16(elementSize);
     return (count - 1) * stride + elementSize;
 }
 
@@ -199,7 +201,9 @@ std::string blockName(const CompilerGLSL& compiler, const Resource& r) {
     return name;
 }
 
-uint32_t binding(const CompilerGLSL& compiler, uint32_t id) { return compiler.get_decoration(id, spv::DecorationBinding); }
+uint32_t binding(const CompilerGLSL& compiler, uint32_t id) {
+    return compiler.get_decoration(id, spv::DecorationBinding);
+}
 
 void reflectConstantBuffers(const CompilerGLSL& compiler, const spirv_cross::ShaderResources& resources,
                             ShaderCode& code) {
@@ -218,22 +222,24 @@ void reflectConstantBuffers(const CompilerGLSL& compiler, const spirv_cross::Sha
         cb.size = roundUp16(structSize(compiler, type));
         code.constantBuffers.push_back(cb);
     }
-    std::stable_sort(code.constantBuffers.begin(), code.constantBuffers.end(),
-                     [](const ShaderConstantBufferInfo& a, const ShaderConstantBufferInfo& b) { return a.slot < b.slot; });
+    std::stable_sort(
+        code.constantBuffers.begin(), code.constantBuffers.end(),
+        [](const ShaderConstantBufferInfo& a, const ShaderConstantBufferInfo& b) { return a.slot < b.slot; });
 }
 
 // Samplers, then textures, then constant buffers, each by bind point.
-void reflectResources(const CompilerGLSL& compiler, const spirv_cross::ShaderResources& resources,
-                      ShaderCode& code) {
+void reflectResources(const CompilerGLSL& compiler, const spirv_cross::ShaderResources& resources, ShaderCode& code) {
     auto add = [&](const spirv_cross::SmallVector<Resource>& list, uint32_t type) {
         size_t first = code.resources.size();
         for (const Resource& r : list) {
-            std::string name = type == SHADER_INPUT_CBUFFER || type == SHADER_INPUT_TBUFFER ? blockName(compiler, r) : r.name;
-            code.resources.push_back({name, type, binding(compiler, r.id),
-                                      arrayElementCount(compiler.get_type(r.type_id))});
+            std::string name =
+                type == SHADER_INPUT_CBUFFER || type == SHADER_INPUT_TBUFFER ? blockName(compiler, r) : r.name;
+            code.resources.push_back(
+                {name, type, binding(compiler, r.id), arrayElementCount(compiler.get_type(r.type_id))});
         }
-        std::stable_sort(code.resources.begin() + first, code.resources.end(),
-                         [](const ShaderResourceInfo& a, const ShaderResourceInfo& b) { return a.bindPoint < b.bindPoint; });
+        std::stable_sort(
+            code.resources.begin() + first, code.resources.end(),
+            [](const ShaderResourceInfo& a, const ShaderResourceInfo& b) { return a.bindPoint < b.bindPoint; });
     };
     add(resources.separate_samplers, SHADER_INPUT_SAMPLER);
     add(resources.separate_images, SHADER_INPUT_TEXTURE);
@@ -247,48 +253,31 @@ void reflectResources(const CompilerGLSL& compiler, const spirv_cross::ShaderRes
 uint32_t componentType(const SPIRType& type) {
     switch (type.basetype) {
     case SPIRType::UInt:
-    case SPIRType::Boolean:
-        return SHADER_COMPONENT_UINT32;
-    case SPIRType::Int:
-        return SHADER_COMPONENT_SINT32;
-    case SPIRType::Float:
-        return SHADER_COMPONENT_FLOAT32;
-    default:
-        return SHADER_COMPONENT_UNKNOWN;
+    case SPIRType::Boolean: return SHADER_COMPONENT_UINT32;
+    case SPIRType::Int: return SHADER_COMPONENT_SINT32;
+    case SPIRType::Float: return SHADER_COMPONENT_FLOAT32;
+    default: return SHADER_COMPONENT_UNKNOWN;
     }
 }
 
 uint32_t systemValueOf(spv::BuiltIn builtIn, bool pixelOutput) {
     switch (builtIn) {
     case spv::BuiltInPosition:
-    case spv::BuiltInFragCoord:
-        return D3D10_NAME_POSITION;
-    case spv::BuiltInClipDistance:
-        return D3D10_NAME_CLIP_DISTANCE;
-    case spv::BuiltInCullDistance:
-        return D3D10_NAME_CULL_DISTANCE;
-    case spv::BuiltInLayer:
-        return D3D10_NAME_RENDER_TARGET_ARRAY_INDEX;
-    case spv::BuiltInViewportIndex:
-        return D3D10_NAME_VIEWPORT_ARRAY_INDEX;
+    case spv::BuiltInFragCoord: return D3D10_NAME_POSITION;
+    case spv::BuiltInClipDistance: return D3D10_NAME_CLIP_DISTANCE;
+    case spv::BuiltInCullDistance: return D3D10_NAME_CULL_DISTANCE;
+    case spv::BuiltInLayer: return D3D10_NAME_RENDER_TARGET_ARRAY_INDEX;
+    case spv::BuiltInViewportIndex: return D3D10_NAME_VIEWPORT_ARRAY_INDEX;
     case spv::BuiltInVertexIndex:
-    case spv::BuiltInVertexId:
-        return D3D10_NAME_VERTEX_ID;
-    case spv::BuiltInPrimitiveId:
-        return D3D10_NAME_PRIMITIVE_ID;
+    case spv::BuiltInVertexId: return D3D10_NAME_VERTEX_ID;
+    case spv::BuiltInPrimitiveId: return D3D10_NAME_PRIMITIVE_ID;
     case spv::BuiltInInstanceIndex:
-    case spv::BuiltInInstanceId:
-        return D3D10_NAME_INSTANCE_ID;
-    case spv::BuiltInFrontFacing:
-        return D3D10_NAME_IS_FRONT_FACE;
-    case spv::BuiltInSampleId:
-        return D3D10_NAME_SAMPLE_INDEX;
-    case spv::BuiltInFragDepth:
-        return D3D10_NAME_DEPTH;
-    case spv::BuiltInSampleMask:
-        return pixelOutput ? D3D10_NAME_COVERAGE : D3D10_NAME_UNDEFINED;
-    default:
-        return D3D10_NAME_UNDEFINED;
+    case spv::BuiltInInstanceId: return D3D10_NAME_INSTANCE_ID;
+    case spv::BuiltInFrontFacing: return D3D10_NAME_IS_FRONT_FACE;
+    case spv::BuiltInSampleId: return D3D10_NAME_SAMPLE_INDEX;
+    case spv::BuiltInFragDepth: return D3D10_NAME_DEPTH;
+    case spv::BuiltInSampleMask: return pixelOutput ? D3D10_NAME_COVERAGE : D3D10_NAME_UNDEFINED;
+    default: return D3D10_NAME_UNDEFINED;
     }
 }
 

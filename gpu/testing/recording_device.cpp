@@ -75,7 +75,8 @@ void RecordingDevice::IASetInputLayout(ID3D10InputLayout* layout) {
     inner->IASetInputLayout(layout);
 }
 
-void RecordingDevice::IASetVertexBuffers(UINT startSlot, UINT count, ID3D10Buffer* const* buffers, const UINT* strides, const UINT* offsets) {
+void RecordingDevice::IASetVertexBuffers(UINT startSlot, UINT count, ID3D10Buffer* const* buffers, const UINT* strides,
+                                         const UINT* offsets) {
     log.push_back("IASetVertexBuffers");
     inner->IASetVertexBuffers(startSlot, count, buffers, strides, offsets);
 }
@@ -90,7 +91,8 @@ void RecordingDevice::IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) 
     inner->IASetPrimitiveTopology(topology);
 }
 
-void RecordingDevice::OMSetRenderTargets(UINT count, ID3D10RenderTargetView* const* views, ID3D10DepthStencilView* depth) {
+void RecordingDevice::OMSetRenderTargets(UINT count, ID3D10RenderTargetView* const* views,
+                                         ID3D10DepthStencilView* depth) {
     log.push_back("OMSetRenderTargets");
     inner->OMSetRenderTargets(count, views, depth);
 }
@@ -145,12 +147,14 @@ void RecordingDevice::CopyResource(ID3D10Resource* destination, ID3D10Resource* 
     inner->CopyResource(destination, source);
 }
 
-void RecordingDevice::UpdateSubresource(ID3D10Resource* destination, UINT subresource, const D3D10_BOX* box, const void* data, UINT rowPitch, UINT depthPitch) {
+void RecordingDevice::UpdateSubresource(ID3D10Resource* destination, UINT subresource, const D3D10_BOX* box,
+                                        const void* data, UINT rowPitch, UINT depthPitch) {
     log.push_back("UpdateSubresource");
     inner->UpdateSubresource(destination, subresource, box, data, rowPitch, depthPitch);
 }
 
-void RecordingDevice::ResolveSubresource(ID3D10Resource* destination, UINT destinationSubresource, ID3D10Resource* source, UINT sourceSubresource, DXGI_FORMAT format) {
+void RecordingDevice::ResolveSubresource(ID3D10Resource* destination, UINT destinationSubresource,
+                                         ID3D10Resource* source, UINT sourceSubresource, DXGI_FORMAT format) {
     log.push_back("ResolveSubresource");
     inner->ResolveSubresource(destination, destinationSubresource, source, sourceSubresource, format);
 }
@@ -165,37 +169,44 @@ void RecordingDevice::Flush() {
     inner->Flush();
 }
 
-HRESULT RecordingDevice::CreateBuffer(const D3D10_BUFFER_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData, ID3D10Buffer** buffer) {
+HRESULT RecordingDevice::CreateBuffer(const D3D10_BUFFER_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
+                                      ID3D10Buffer** buffer) {
     log.push_back("CreateBuffer");
     return inner->CreateBuffer(desc, initialData, buffer);
 }
 
-HRESULT RecordingDevice::CreateTexture1D(const D3D10_TEXTURE1D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData, ID3D10Texture1D** texture) {
+HRESULT RecordingDevice::CreateTexture1D(const D3D10_TEXTURE1D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
+                                         ID3D10Texture1D** texture) {
     log.push_back("CreateTexture1D");
     return inner->CreateTexture1D(desc, initialData, texture);
 }
 
-HRESULT RecordingDevice::CreateTexture2D(const D3D10_TEXTURE2D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData, ID3D10Texture2D** texture) {
+HRESULT RecordingDevice::CreateTexture2D(const D3D10_TEXTURE2D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
+                                         ID3D10Texture2D** texture) {
     log.push_back("CreateTexture2D");
     return inner->CreateTexture2D(desc, initialData, texture);
 }
 
-HRESULT RecordingDevice::CreateTexture3D(const D3D10_TEXTURE3D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData, ID3D10Texture3D** texture) {
+HRESULT RecordingDevice::CreateTexture3D(const D3D10_TEXTURE3D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
+                                         ID3D10Texture3D** texture) {
     log.push_back("CreateTexture3D");
     return inner->CreateTexture3D(desc, initialData, texture);
 }
 
-HRESULT RecordingDevice::CreateRenderTargetView(ID3D10Resource* resource, const D3D10_RENDER_TARGET_VIEW_DESC* desc, ID3D10RenderTargetView** view) {
+HRESULT RecordingDevice::CreateRenderTargetView(ID3D10Resource* resource, const D3D10_RENDER_TARGET_VIEW_DESC* desc,
+                                                ID3D10RenderTargetView** view) {
     log.push_back("CreateRenderTargetView");
     return inner->CreateRenderTargetView(resource, desc, view);
 }
 
-HRESULT RecordingDevice::CreateDepthStencilView(ID3D10Resource* resource, const D3D10_DEPTH_STENCIL_VIEW_DESC* desc, ID3D10DepthStencilView** view) {
+HRESULT RecordingDevice::CreateDepthStencilView(ID3D10Resource* resource, const D3D10_DEPTH_STENCIL_VIEW_DESC* desc,
+                                                ID3D10DepthStencilView** view) {
     log.push_back("CreateDepthStencilView");
     return inner->CreateDepthStencilView(resource, desc, view);
 }
 
-HRESULT RecordingDevice::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature, SIZE_T signatureSize, ID3D10InputLayout** layout) {
+HRESULT RecordingDevice::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,
+                                           SIZE_T signatureSize, ID3D10InputLayout** layout) {
     log.push_back("CreateInputLayout");
     return inner->CreateInputLayout(elements, count, signature, signatureSize, layout);
 }
@@ -220,7 +231,8 @@ HRESULT RecordingDevice::CreateBlendState(const D3D10_BLEND_DESC* desc, ID3D10Bl
     return inner->CreateBlendState(desc, state);
 }
 
-HRESULT RecordingDevice::CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC* desc, ID3D10DepthStencilState** state) {
+HRESULT RecordingDevice::CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC* desc,
+                                                 ID3D10DepthStencilState** state) {
     log.push_back("CreateDepthStencilState");
     return inner->CreateDepthStencilState(desc, state);
 }
@@ -245,7 +257,9 @@ HRESULT RecordingDevice::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT 
     return inner->CheckMultisampleQualityLevels(format, sampleCount, qualityLevels);
 }
 
-HRESULT RecordingDevice::CreateShaderResourceView1(ID3D10Resource* resource, const D3D10_SHADER_RESOURCE_VIEW_DESC1* desc, ID3D10ShaderResourceView1** view) {
+HRESULT RecordingDevice::CreateShaderResourceView1(ID3D10Resource* resource,
+                                                   const D3D10_SHADER_RESOURCE_VIEW_DESC1* desc,
+                                                   ID3D10ShaderResourceView1** view) {
     log.push_back("CreateShaderResourceView1");
     return inner->CreateShaderResourceView1(resource, desc, view);
 }

@@ -36,7 +36,8 @@ public:
     void PSSetShader(ID3D10PixelShader* shader) override;
     void PSSetSamplers(UINT startSlot, UINT count, ID3D10SamplerState* const* samplers) override;
     void IASetInputLayout(ID3D10InputLayout* layout) override;
-    void IASetVertexBuffers(UINT startSlot, UINT count, ID3D10Buffer* const* buffers, const UINT* strides, const UINT* offsets) override;
+    void IASetVertexBuffers(UINT startSlot, UINT count, ID3D10Buffer* const* buffers, const UINT* strides,
+                            const UINT* offsets) override;
     void IASetIndexBuffer(ID3D10Buffer* buffer, DXGI_FORMAT format, UINT offset) override;
     void IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) override;
     void OMSetRenderTargets(UINT count, ID3D10RenderTargetView* const* views, ID3D10DepthStencilView* depth) override;
@@ -50,17 +51,26 @@ public:
     void ClearRenderTargetView(ID3D10RenderTargetView* view, const FLOAT color[4]) override;
     void ClearDepthStencilView(ID3D10DepthStencilView* view, UINT flags, FLOAT depth, UINT8 stencil) override;
     void CopyResource(ID3D10Resource* destination, ID3D10Resource* source) override;
-    void UpdateSubresource(ID3D10Resource* destination, UINT subresource, const D3D10_BOX* box, const void* data, UINT rowPitch, UINT depthPitch) override;
-    void ResolveSubresource(ID3D10Resource* destination, UINT destinationSubresource, ID3D10Resource* source, UINT sourceSubresource, DXGI_FORMAT format) override;
+    void UpdateSubresource(ID3D10Resource* destination, UINT subresource, const D3D10_BOX* box, const void* data,
+                           UINT rowPitch, UINT depthPitch) override;
+    void ResolveSubresource(ID3D10Resource* destination, UINT destinationSubresource, ID3D10Resource* source,
+                            UINT sourceSubresource, DXGI_FORMAT format) override;
     void ClearState() override;
     void Flush() override;
-    HRESULT CreateBuffer(const D3D10_BUFFER_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData, ID3D10Buffer** buffer) override;
-    HRESULT CreateTexture1D(const D3D10_TEXTURE1D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData, ID3D10Texture1D** texture) override;
-    HRESULT CreateTexture2D(const D3D10_TEXTURE2D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData, ID3D10Texture2D** texture) override;
-    HRESULT CreateTexture3D(const D3D10_TEXTURE3D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData, ID3D10Texture3D** texture) override;
-    HRESULT CreateRenderTargetView(ID3D10Resource* resource, const D3D10_RENDER_TARGET_VIEW_DESC* desc, ID3D10RenderTargetView** view) override;
-    HRESULT CreateDepthStencilView(ID3D10Resource* resource, const D3D10_DEPTH_STENCIL_VIEW_DESC* desc, ID3D10DepthStencilView** view) override;
-    HRESULT CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature, SIZE_T signatureSize, ID3D10InputLayout** layout) override;
+    HRESULT CreateBuffer(const D3D10_BUFFER_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
+                         ID3D10Buffer** buffer) override;
+    HRESULT CreateTexture1D(const D3D10_TEXTURE1D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
+                            ID3D10Texture1D** texture) override;
+    HRESULT CreateTexture2D(const D3D10_TEXTURE2D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
+                            ID3D10Texture2D** texture) override;
+    HRESULT CreateTexture3D(const D3D10_TEXTURE3D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
+                            ID3D10Texture3D** texture) override;
+    HRESULT CreateRenderTargetView(ID3D10Resource* resource, const D3D10_RENDER_TARGET_VIEW_DESC* desc,
+                                   ID3D10RenderTargetView** view) override;
+    HRESULT CreateDepthStencilView(ID3D10Resource* resource, const D3D10_DEPTH_STENCIL_VIEW_DESC* desc,
+                                   ID3D10DepthStencilView** view) override;
+    HRESULT CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,
+                              SIZE_T signatureSize, ID3D10InputLayout** layout) override;
     HRESULT CreateVertexShader(const void* code, SIZE_T size, ID3D10VertexShader** shader) override;
     HRESULT CreateGeometryShader(const void* code, SIZE_T size, ID3D10GeometryShader** shader) override;
     HRESULT CreatePixelShader(const void* code, SIZE_T size, ID3D10PixelShader** shader) override;
@@ -70,7 +80,8 @@ public:
     HRESULT CreateSamplerState(const D3D10_SAMPLER_DESC* desc, ID3D10SamplerState** state) override;
     HRESULT CreateQuery(const D3D10_QUERY_DESC* desc, ID3D10Query** query) override;
     HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampleCount, UINT* qualityLevels) override;
-    HRESULT CreateShaderResourceView1(ID3D10Resource* resource, const D3D10_SHADER_RESOURCE_VIEW_DESC1* desc, ID3D10ShaderResourceView1** view) override;
+    HRESULT CreateShaderResourceView1(ID3D10Resource* resource, const D3D10_SHADER_RESOURCE_VIEW_DESC1* desc,
+                                      ID3D10ShaderResourceView1** view) override;
     D3D10_FEATURE_LEVEL1 GetFeatureLevel() override;
 
 private:

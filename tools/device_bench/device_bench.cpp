@@ -47,11 +47,13 @@ float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return 
 std::string compile(const char* source, const char* profile) {
     ID3D10Blob* code = nullptr;
     ID3D10Blob* errors = nullptr;
-    HRESULT hr = D3DX10CompileFromMemory(source, std::strlen(source), "bench", nullptr, nullptr, "main", profile,
-                                         0x808, 0, nullptr, &code, &errors, nullptr);
+    HRESULT hr = D3DX10CompileFromMemory(source, std::strlen(source), "bench", nullptr, nullptr, "main", profile, 0x808,
+                                         0, nullptr, &code, &errors, nullptr);
     std::string bytes;
-    if (SUCCEEDED(hr)) bytes.assign(static_cast<const char*>(code->GetBufferPointer()), code->GetBufferSize());
-    else std::fprintf(stderr, "%s\n", errors ? static_cast<const char*>(errors->GetBufferPointer()) : "compile failed");
+    if (SUCCEEDED(hr))
+        bytes.assign(static_cast<const char*>(code->GetBufferPointer()), code->GetBufferSize());
+    else
+        std::fprintf(stderr, "%s\n", errors ? static_cast<const char*>(errors->GetBufferPointer()) : "compile failed");
     if (code) code->Release();
     if (errors) errors->Release();
     return bytes;
@@ -102,8 +104,16 @@ struct LayerScene {
         if (FAILED(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 1, D3D10_FEATURE_LEVEL_10_1,
                                       D3D10_1_SDK_VERSION, &device)))
             return false;
-        D3D10_TEXTURE2D_DESC t = {targetSize, targetSize, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                                  D3D10_BIND_RENDER_TARGET, 0, 0};
+        D3D10_TEXTURE2D_DESC t = {targetSize,
+                                  targetSize,
+                                  1,
+                                  1,
+                                  DXGI_FORMAT_R8G8B8A8_UNORM,
+                                  {1, 0},
+                                  D3D10_USAGE_DEFAULT,
+                                  D3D10_BIND_RENDER_TARGET,
+                                  0,
+                                  0};
         bool ok = SUCCEEDED(device->CreateTexture2D(&t, nullptr, &target)) &&
                   SUCCEEDED(device->CreateRenderTargetView(target, nullptr, &rtv)) &&
                   SUCCEEDED(device->CreateVertexShader(vsCode.data(), vsCode.size(), &vs)) &&
@@ -112,8 +122,16 @@ struct LayerScene {
         ok = ok && SUCCEEDED(device->CreateBuffer(&cb, nullptr, &constants));
         for (int i = 0; i < 2 && ok; ++i) {
             std::vector<uint32_t> texels = checker(i ? 0xff00ff00u : 0xffff0000u, 0x80ffffffu);
-            D3D10_TEXTURE2D_DESC d = {textureSize, textureSize, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0},
-                                      D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+            D3D10_TEXTURE2D_DESC d = {textureSize,
+                                      textureSize,
+                                      1,
+                                      1,
+                                      DXGI_FORMAT_R8G8B8A8_UNORM,
+                                      {1, 0},
+                                      D3D10_USAGE_IMMUTABLE,
+                                      D3D10_BIND_SHADER_RESOURCE,
+                                      0,
+                                      0};
             D3D10_SUBRESOURCE_DATA init = {texels.data(), textureSize * 4, 0};
             D3D10_SAMPLER_DESC s = {i ? 0x15u : 0u, 3, 3, 3, 0, 1, 8, {0, 0, 0, 0}, 0, D3D10_FLOAT32_MAX};
             D3D10_BLEND_DESC b = {};
@@ -157,8 +175,9 @@ struct LayerScene {
     }
 
     void release() {
-        IUnknown* objects[] = {rtv, target, vs, ps, constants, views[0], views[1], textures[0], textures[1],
-                               samplers[0], samplers[1], blends[0], blends[1], rasterizers[0], rasterizers[1]};
+        IUnknown* objects[] = {
+            rtv,         target,      vs,          ps,        constants, views[0],       views[1],      textures[0],
+            textures[1], samplers[0], samplers[1], blends[0], blends[1], rasterizers[0], rasterizers[1]};
         for (IUnknown* o : objects)
             if (o) o->Release();
         if (device) device->Release();
@@ -181,7 +200,8 @@ struct RawScene {
         if (!window || !(context = SDL_GL_CreateContext(window))) return false;
         makeCurrent();
         ShaderCode vertex, pixel;
-        if (!parseShaderCode(vsCode.data(), vsCode.size(), vertex) || !parseShaderCode(psCode.data(), psCode.size(), pixel))
+        if (!parseShaderCode(vsCode.data(), vsCode.size(), vertex) ||
+            !parseShaderCode(psCode.data(), psCode.size(), pixel))
             return false;
         glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         const char* text = vertex.glsl.c_str();
@@ -208,9 +228,11 @@ struct RawScene {
             std::vector<uint32_t> texels = checker(i ? 0xff00ff00u : 0xffff0000u, 0x80ffffffu);
             glCreateTextures(GL_TEXTURE_2D, 1, &textures[i]);
             glTextureStorage2D(textures[i], 1, GL_RGBA8, textureSize, textureSize);
-            glTextureSubImage2D(textures[i], 0, 0, 0, textureSize, textureSize, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+            glTextureSubImage2D(textures[i], 0, 0, 0, textureSize, textureSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                                texels.data());
             glCreateSamplers(1, &samplers[i]);
-            glSamplerParameteri(samplers[i], GL_TEXTURE_MIN_FILTER, i ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+            glSamplerParameteri(samplers[i], GL_TEXTURE_MIN_FILTER,
+                                i ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
             glSamplerParameteri(samplers[i], GL_TEXTURE_MAG_FILTER, i ? GL_LINEAR : GL_NEAREST);
             glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -276,8 +298,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    std::printf("renderer: %s\n%d draws per frame, %d frames each, alternating blocks of 5\n", renderer ? renderer : "?",
-                drawsPerFrame, frames);
+    std::printf("renderer: %s\n%d draws per frame, %d frames each, alternating blocks of 5\n",
+                renderer ? renderer : "?", drawsPerFrame, frames);
     Timing layerTime, rawTime;
     for (int warmup = 0; warmup < 3; ++warmup) {
         layer.frame();
@@ -315,8 +337,9 @@ int main(int argc, char** argv) {
     raw.frame();
     glGetTextureImage(raw.target, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(rawPixels.size()), rawPixels.data());
     layer.frame();
-    D3D10_TEXTURE2D_DESC s = {targetSize, targetSize, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_STAGING, 0,
-                              D3D10_CPU_ACCESS_READ, 0};
+    D3D10_TEXTURE2D_DESC s = {
+        targetSize, targetSize, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ,
+        0};
     ID3D10Texture2D* staging = nullptr;
     D3D10_MAPPED_TEXTURE2D mapped = {};
     if (SUCCEEDED(layer.device->CreateTexture2D(&s, nullptr, &staging))) {
@@ -334,7 +357,8 @@ int main(int argc, char** argv) {
         differing += std::memcmp(&rawPixels[i], &layerPixels[i], 4) != 0;
         drawn += (rawPixels[i] | rawPixels[i + 1] | rawPixels[i + 2]) != 0;
     }
-    std::printf("pictures: %zu of %d pixels differ (%zu non-black in the raw one)\n", differing, targetSize * targetSize, drawn);
+    std::printf("pictures: %zu of %d pixels differ (%zu non-black in the raw one)\n", differing,
+                targetSize * targetSize, drawn);
     raw.release();
     layer.release();
     if (differing) return 1;

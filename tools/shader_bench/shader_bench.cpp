@@ -76,10 +76,9 @@ double compile(const Shader& shader, const char* fileName) {
     for (const Stage& stage : shader.stages) {
         ID3D10Blob* code = nullptr;
         ID3D10Blob* errors = nullptr;
-        HRESULT hr = D3DX10CompileFromMemory(stage.source.data(), stage.source.size(), fileName, nullptr, nullptr,
-                                             "main", stage.profile,
-                                             D3D10_SHADER_ENABLE_STRICTNESS | D3D10_SHADER_PACK_MATRIX_ROW_MAJOR, 0,
-                                             nullptr, &code, &errors, nullptr);
+        HRESULT hr = D3DX10CompileFromMemory(
+            stage.source.data(), stage.source.size(), fileName, nullptr, nullptr, "main", stage.profile,
+            D3D10_SHADER_ENABLE_STRICTNESS | D3D10_SHADER_PACK_MATRIX_ROW_MAJOR, 0, nullptr, &code, &errors, nullptr);
         if (FAILED(hr)) {
             std::fprintf(stderr, "%s (%s) does not compile:\n%s\n", shader.name.c_str(), stage.profile,
                          errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
@@ -127,8 +126,9 @@ int main(int argc, char** argv) {
         fromFile("compress.shd", compress, nullptr),
         fromFile("compress.shd + USE_LEAST_SQUARES", compress, "#define USE_LEAST_SQUARES\n"),
         fromFile("viewTex.shd", view, nullptr),
-        {"plain 2D", {{builtin2d::assemble(nullptr, nullptr, 0, builtin2d::PLAIN_VERTEX), "vs_4_1"},
-                      {builtin2d::assemble(nullptr, nullptr, 0, builtin2d::PLAIN_PIXEL), "ps_4_1"}}},
+        {"plain 2D",
+         {{builtin2d::assemble(nullptr, nullptr, 0, builtin2d::PLAIN_VERTEX), "vs_4_1"},
+          {builtin2d::assemble(nullptr, nullptr, 0, builtin2d::PLAIN_PIXEL), "ps_4_1"}}},
         {"textured 2D",
          {{builtin2d::assemble(nullptr, builtin2d::TEXTURED_HEADER, 0, builtin2d::TEXTURED_VERTEX), "vs_4_1"},
           {builtin2d::assemble(nullptr, builtin2d::TEXTURED_HEADER, 0, builtin2d::TEXTURED_PIXEL), "ps_4_1"}}},

@@ -97,24 +97,23 @@ TEST_P(Packing, FollowsHlslRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Compiler, Packing,
-    testing::Values(
-        PackingCase{"cbuffer C { float4 a; float b; float4x4 m; float arr[4]; };",
-                    "a + b + m[1] + arr[3]",
-                    160,
-                    {{"a", 0, 16}, {"b", 16, 4}, {"m", 32, 64}, {"arr", 96, 52}}},
-        // A float4 never shares a register with what comes before it.
-        PackingCase{"float b; float4 a;", "a + b", 32, {{"b", 0, 4}, {"a", 16, 16}}},
-        // Small members share a register as long as they fit in it.
-        PackingCase{"float x; float y; float2 z; float3 p; float q;",
-                    "float4(x + y, z, p.x + q)",
-                    32,
-                    {{"x", 0, 4}, {"y", 4, 4}, {"z", 8, 8}, {"p", 16, 12}, {"q", 28, 4}}},
-        // A float3 that would cross a register boundary starts the next one.
-        PackingCase{"float2 u; float3 v;", "float4(u, v.xy)", 32, {{"u", 0, 8}, {"v", 16, 12}}},
-        PackingCase{"float4 rows[3]; float4x4 viewProj;",
-                    "rows[2] + viewProj[0]",
-                    112,
-                    {{"rows", 0, 48}, {"viewProj", 48, 64}}}));
+    testing::Values(PackingCase{"cbuffer C { float4 a; float b; float4x4 m; float arr[4]; };",
+                                "a + b + m[1] + arr[3]",
+                                160,
+                                {{"a", 0, 16}, {"b", 16, 4}, {"m", 32, 64}, {"arr", 96, 52}}},
+                    // A float4 never shares a register with what comes before it.
+                    PackingCase{"float b; float4 a;", "a + b", 32, {{"b", 0, 4}, {"a", 16, 16}}},
+                    // Small members share a register as long as they fit in it.
+                    PackingCase{"float x; float y; float2 z; float3 p; float q;",
+                                "float4(x + y, z, p.x + q)",
+                                32,
+                                {{"x", 0, 4}, {"y", 4, 4}, {"z", 8, 8}, {"p", 16, 12}, {"q", 28, 4}}},
+                    // A float3 that would cross a register boundary starts the next one.
+                    PackingCase{"float2 u; float3 v;", "float4(u, v.xy)", 32, {{"u", 0, 8}, {"v", 16, 12}}},
+                    PackingCase{"float4 rows[3]; float4x4 viewProj;",
+                                "rows[2] + viewProj[0]",
+                                112,
+                                {{"rows", 0, 48}, {"viewProj", 48, 64}}}));
 
 // Row-major packing stores a float4x3 as 4 rows of 3 floats, column-major as
 // 3 columns of 4: the flag shows in the matrix's size. An explicit packing
@@ -137,10 +136,11 @@ TEST(Compiler, MatrixPackingFlagChoosesRowMajor) {
 // The edge case of a name in two stages: each stage reflects "color" in its
 // own first buffer, so the renderer can merge them into one record.
 TEST(Compiler, SameVariableInTwoStagesIsInEachFirstBuffer) {
-    Compiled vs = compileSource("float4 scaleBias; float4 color;\n"
-                                "float4 main(float4 p : Position, out float4 c : COLOR) : SV_Position "
-                                "{ c = color; return p * scaleBias; }",
-                                "vs_4_1");
+    Compiled vs = compileSource(
+        "float4 scaleBias; float4 color;\n"
+        "float4 main(float4 p : Position, out float4 c : COLOR) : SV_Position "
+        "{ c = color; return p * scaleBias; }",
+        "vs_4_1");
     Compiled ps = compileSource(builtin2d::PLAIN_PIXEL, "ps_4_1");
     for (const Compiled* c : {&vs, &ps}) {
         ASSERT_EQ(c->hr, S_OK) << c->messages;
@@ -173,8 +173,8 @@ class Registers : public testing::TestWithParam<RegisterCase> {};
 
 TEST_P(Registers, KeepExplicitNumbersAndFillTheLowestFree) {
     const RegisterCase& r = GetParam();
-    std::string source = std::string(r.declarations) +
-                         "\nfloat4 main(float4 p : SV_Position) : SV_Target { return " + r.use + "; }";
+    std::string source =
+        std::string(r.declarations) + "\nfloat4 main(float4 p : SV_Position) : SV_Target { return " + r.use + "; }";
     Compiled c = compileSource(source, "ps_4_1");
     ASSERT_EQ(c.hr, S_OK) << c.messages;
     ASSERT_EQ(c.code.resources.size(), r.expected.size()) << r.label;
@@ -189,46 +189,47 @@ const uint32_t TEX = SHADER_INPUT_TEXTURE, SMP = SHADER_INPUT_SAMPLER, CB = SHAD
 
 INSTANTIATE_TEST_SUITE_P(
     Compiler, Registers,
-    testing::Values(
-        RegisterCase{"built-in textured 2D pixel shader",
-                     "Texture2D Base: register(t0);SamplerState base: register(s0);float4 color;",
-                     "Base.Sample(base, p.xy) * color",
-                     {{"base", SMP, 0}, {"Base", TEX, 0}, {"$Globals", CB, 0}}},
-        RegisterCase{"textures and samplers with and without register",
-                     "Texture2D a; Texture2D b : register(t0); SamplerState s; SamplerState r : register(s0);",
-                     "a.Sample(s, p.xy) + b.Sample(r, p.xy)",
-                     {{"r", SMP, 0}, {"s", SMP, 1}, {"b", TEX, 0}, {"a", TEX, 1}}},
-        RegisterCase{"declaration order, not order of use",
-                     "Texture2D first; Texture2D second; SamplerState filter;",
-                     "second.Sample(filter, p.xy) + first.Sample(filter, p.xy)",
-                     {{"filter", SMP, 0}, {"first", TEX, 0}, {"second", TEX, 1}}},
-        RegisterCase{"a gap below an explicit number is filled",
-                     "Texture2D high : register(t2); Texture2D x; Texture2D y; Texture2D z;",
-                     "high.Load(int3(0, 0, 0)) + x.Load(int3(0, 0, 0)) + y.Load(int3(0, 0, 0)) + "
-                     "z.Load(int3(0, 0, 0))",
-                     {{"x", TEX, 0}, {"y", TEX, 1}, {"high", TEX, 2}, {"z", TEX, 3}}},
-        RegisterCase{"an array takes consecutive registers",
-                     "Texture2D pair[2] : register(t1); Texture2D x; Texture2D y;",
-                     "pair[0].Load(int3(0, 0, 0)) + pair[1].Load(int3(0, 0, 0)) + x.Load(int3(0, 0, 0)) + "
-                     "y.Load(int3(0, 0, 0))",
-                     {{"x", TEX, 0}, {"pair", TEX, 1}, {"y", TEX, 3}}},
-        RegisterCase{"unused resources get no register",
-                     "Texture2D unused; Texture2D used; SamplerState idle; SamplerState busy;",
-                     "used.Sample(busy, p.xy)",
-                     {{"busy", SMP, 0}, {"used", TEX, 0}}},
-        RegisterCase{"global variables form the first constant buffer",
-                     "cbuffer Early { float4 e; }; float4 g; cbuffer Late { float4 l; };",
-                     "e + g + l",
-                     {{"$Globals", CB, 0}, {"Early", CB, 1}, {"Late", CB, 2}}},
-        RegisterCase{"an explicit constant-buffer register is kept",
-                     "cbuffer Fixed : register(b0) { float4 f; }; float4 g; cbuffer Late { float4 l; };",
-                     "f + g + l",
-                     {{"Fixed", CB, 0}, {"$Globals", CB, 1}, {"Late", CB, 2}}}));
+    testing::Values(RegisterCase{"built-in textured 2D pixel shader",
+                                 "Texture2D Base: register(t0);SamplerState base: register(s0);float4 color;",
+                                 "Base.Sample(base, p.xy) * color",
+                                 {{"base", SMP, 0}, {"Base", TEX, 0}, {"$Globals", CB, 0}}},
+                    RegisterCase{
+                        "textures and samplers with and without register",
+                        "Texture2D a; Texture2D b : register(t0); SamplerState s; SamplerState r : register(s0);",
+                        "a.Sample(s, p.xy) + b.Sample(r, p.xy)",
+                        {{"r", SMP, 0}, {"s", SMP, 1}, {"b", TEX, 0}, {"a", TEX, 1}}},
+                    RegisterCase{"declaration order, not order of use",
+                                 "Texture2D first; Texture2D second; SamplerState filter;",
+                                 "second.Sample(filter, p.xy) + first.Sample(filter, p.xy)",
+                                 {{"filter", SMP, 0}, {"first", TEX, 0}, {"second", TEX, 1}}},
+                    RegisterCase{"a gap below an explicit number is filled",
+                                 "Texture2D high : register(t2); Texture2D x; Texture2D y; Texture2D z;",
+                                 "high.Load(int3(0, 0, 0)) + x.Load(int3(0, 0, 0)) + y.Load(int3(0, 0, 0)) + "
+                                 "z.Load(int3(0, 0, 0))",
+                                 {{"x", TEX, 0}, {"y", TEX, 1}, {"high", TEX, 2}, {"z", TEX, 3}}},
+                    RegisterCase{"an array takes consecutive registers",
+                                 "Texture2D pair[2] : register(t1); Texture2D x; Texture2D y;",
+                                 "pair[0].Load(int3(0, 0, 0)) + pair[1].Load(int3(0, 0, 0)) + x.Load(int3(0, 0, 0)) + "
+                                 "y.Load(int3(0, 0, 0))",
+                                 {{"x", TEX, 0}, {"pair", TEX, 1}, {"y", TEX, 3}}},
+                    RegisterCase{"unused resources get no register",
+                                 "Texture2D unused; Texture2D used; SamplerState idle; SamplerState busy;",
+                                 "used.Sample(busy, p.xy)",
+                                 {{"busy", SMP, 0}, {"used", TEX, 0}}},
+                    RegisterCase{"global variables form the first constant buffer",
+                                 "cbuffer Early { float4 e; }; float4 g; cbuffer Late { float4 l; };",
+                                 "e + g + l",
+                                 {{"$Globals", CB, 0}, {"Early", CB, 1}, {"Late", CB, 2}}},
+                    RegisterCase{"an explicit constant-buffer register is kept",
+                                 "cbuffer Fixed : register(b0) { float4 f; }; float4 g; cbuffer Late { float4 l; };",
+                                 "f + g + l",
+                                 {{"Fixed", CB, 0}, {"$Globals", CB, 1}, {"Late", CB, 2}}}));
 
 TEST(Compiler, ConstantBuffersComeInBindPointOrder) {
-    Compiled c = compileSource("cbuffer Two : register(b2) { float4 t; }; cbuffer Zero : register(b0) { float4 z; };\n"
-                               "float4 main() : SV_Target { return t + z; }",
-                               "ps_4_1");
+    Compiled c = compileSource(
+        "cbuffer Two : register(b2) { float4 t; }; cbuffer Zero : register(b0) { float4 z; };\n"
+        "float4 main() : SV_Target { return t + z; }",
+        "ps_4_1");
     ASSERT_EQ(c.hr, S_OK) << c.messages;
     ASSERT_EQ(c.code.constantBuffers.size(), 2u);
     EXPECT_EQ(c.code.constantBuffers[0].name, "Zero");
@@ -240,10 +241,11 @@ TEST(Compiler, ConstantBuffersComeInBindPointOrder) {
 // The device binds each GLSL sampler from the texture and sampler slots
 // recorded with it; a texture read only with Load has no sampler.
 TEST(Compiler, CombinedSamplersRecordTheirSlots) {
-    Compiled c = compileSource("Texture2D a : register(t3); Texture2D b; SamplerState s : register(s2);\n"
-                               "float4 main(float4 p : SV_Position) : SV_Target "
-                               "{ return a.Sample(s, p.xy) + b.Load(int3(0, 0, 0)); }",
-                               "ps_4_1");
+    Compiled c = compileSource(
+        "Texture2D a : register(t3); Texture2D b; SamplerState s : register(s2);\n"
+        "float4 main(float4 p : SV_Position) : SV_Target "
+        "{ return a.Sample(s, p.xy) + b.Load(int3(0, 0, 0)); }",
+        "ps_4_1");
     ASSERT_EQ(c.hr, S_OK) << c.messages;
     ASSERT_EQ(c.code.combinedSamplers.size(), 2u);
     bool sampled = false, loaded = false;
@@ -260,10 +262,11 @@ TEST(Compiler, CombinedSamplersRecordTheirSlots) {
 // Each element of a texture array gets its own unit, fed from consecutive
 // texture slots; no unit is given twice.
 TEST(Compiler, TextureArraysTakeConsecutiveUnits) {
-    Compiled c = compileSource("Texture2D t[2] : register(t1); Texture2D u; SamplerState s;\n"
-                               "float4 main(float4 p : SV_Position) : SV_Target "
-                               "{ return t[0].Sample(s, p.xy) + t[1].Sample(s, p.xy) + u.Sample(s, p.xy); }",
-                               "ps_4_1");
+    Compiled c = compileSource(
+        "Texture2D t[2] : register(t1); Texture2D u; SamplerState s;\n"
+        "float4 main(float4 p : SV_Position) : SV_Target "
+        "{ return t[0].Sample(s, p.xy) + t[1].Sample(s, p.xy) + u.Sample(s, p.xy); }",
+        "ps_4_1");
     ASSERT_EQ(c.hr, S_OK) << c.messages;
     ASSERT_EQ(c.code.combinedSamplers.size(), 3u);
     std::vector<uint32_t> slotsByUnit(3, 99);
@@ -280,9 +283,10 @@ TEST(Compiler, TextureArraysTakeConsecutiveUnits) {
 }
 
 TEST(Compiler, UniformBlocksUseThePerStageBindingRange) {
-    Compiled c = compileSource("cbuffer A : register(b3) { float4 a; }; float4 g;\n"
-                               "float4 main() : SV_Position { return a + g; }",
-                               "vs_4_1");
+    Compiled c = compileSource(
+        "cbuffer A : register(b3) { float4 a; }; float4 g;\n"
+        "float4 main() : SV_Position { return a + g; }",
+        "vs_4_1");
     ASSERT_EQ(c.hr, S_OK) << c.messages;
     ASSERT_EQ(c.code.constantBufferBindings.size(), 2u);
     for (const ShaderConstantBufferBinding& b : c.code.constantBufferBindings)
@@ -296,9 +300,8 @@ TEST(Compiler, UniformBlocksUseThePerStageBindingRange) {
 
 TEST(Compiler, VertexSignaturesOfThe2DFormats) {
     Compiled plain = compileSource(builtin2d::PLAIN_VERTEX, "vs_4_1");
-    Compiled textured = compileSource(builtin2d::assemble(nullptr, builtin2d::TEXTURED_HEADER, 0,
-                                                          builtin2d::TEXTURED_VERTEX),
-                                      "vs_4_1");
+    Compiled textured = compileSource(
+        builtin2d::assemble(nullptr, builtin2d::TEXTURED_HEADER, 0, builtin2d::TEXTURED_VERTEX), "vs_4_1");
     ASSERT_EQ(plain.hr, S_OK) << plain.messages;
     ASSERT_EQ(textured.hr, S_OK) << textured.messages;
 
@@ -321,9 +324,10 @@ TEST(Compiler, VertexSignaturesOfThe2DFormats) {
 }
 
 TEST(Compiler, SystemValueInputsAreFlagged) {
-    Compiled c = compileSource("float4 main(uint id : SV_VertexID, float2 uv : TEXCOORD1) : SV_Position "
-                               "{ return float4(uv, id, 1); }",
-                               "vs_4_1");
+    Compiled c = compileSource(
+        "float4 main(uint id : SV_VertexID, float2 uv : TEXCOORD1) : SV_Position "
+        "{ return float4(uv, id, 1); }",
+        "vs_4_1");
     ASSERT_EQ(c.hr, S_OK) << c.messages;
     const ShaderSignatureElement* id = findElement(c.code.inputs, "SV_VERTEXID", 0);
     const ShaderSignatureElement* uv = findElement(c.code.inputs, "TEXCOORD", 1);
@@ -341,8 +345,8 @@ TEST(Compiler, SplitSemanticNames) {
         const char* semantic;
         const char* name;
         uint32_t index;
-    } cases[] = {{"TEXCOORD1", "TEXCOORD", 1}, {"Position", "POSITION", 0}, {"color12", "COLOR", 12},
-                 {"SV_Target3", "SV_TARGET", 3}, {"A1B2", "A1B", 2},       {"", "", 0},
+    } cases[] = {{"TEXCOORD1", "TEXCOORD", 1},       {"Position", "POSITION", 0}, {"color12", "COLOR", 12},
+                 {"SV_Target3", "SV_TARGET", 3},     {"A1B2", "A1B", 2},          {"", "", 0},
                  {"T12345678901", "T12345678901", 0}};
     for (const Case& c : cases) {
         std::string name;
@@ -357,17 +361,20 @@ TEST(Compiler, SplitSemanticNames) {
 // shader reads, each input has the location of the vertex output of the same
 // semantic (compared without case).
 TEST(Compiler, StagesMeetBySemantic) {
-    Compiled vs = compileSource("struct Out { float4 pos : SV_Position; float4 c : COLOR0; float2 a : TEXCOORD0;\n"
-                                "             float3 b : TexCoord3; float4 n : Normal; float f : FOG; };\n"
-                                "Out main(float4 p : POSITION) { Out o = (Out)0; o.pos = p; return o; }",
-                                "vs_4_1");
+    Compiled vs = compileSource(
+        "struct Out { float4 pos : SV_Position; float4 c : COLOR0; float2 a : TEXCOORD0;\n"
+        "             float3 b : TexCoord3; float4 n : Normal; float f : FOG; };\n"
+        "Out main(float4 p : POSITION) { Out o = (Out)0; o.pos = p; return o; }",
+        "vs_4_1");
     ASSERT_EQ(vs.hr, S_OK) << vs.messages;
+    // clang-format off
     const char* pixelShaders[] = {
         "float4 main(float3 b : TEXCOORD3) : SV_Target { return b.xyzz; }",
         "float4 main(float f : fog, float3 b : texcoord3, float4 c : COLOR) : SV_Target { return c + b.x + f; }",
         "struct In { float4 n : NORMAL0; float2 a : TEXCOORD; float4 pos : SV_Position; };\n"
         "float4 main(In i) : SV_Target { return i.n + i.a.x; }",
     };
+    // clang-format on
     for (const char* source : pixelShaders) {
         Compiled ps = compileSource(source, "ps_4_1");
         ASSERT_EQ(ps.hr, S_OK) << ps.messages;
@@ -381,9 +388,10 @@ TEST(Compiler, StagesMeetBySemantic) {
 }
 
 TEST(Compiler, PixelTargetsAreOutputLocations) {
-    Compiled c = compileSource("struct Out { float4 one : SV_Target1; uint2 zero : SV_Target0; };\n"
-                               "Out main() { Out o; o.one = 1; o.zero = 2; return o; }",
-                               "ps_4_1");
+    Compiled c = compileSource(
+        "struct Out { float4 one : SV_Target1; uint2 zero : SV_Target0; };\n"
+        "Out main() { Out o; o.one = 1; o.zero = 2; return o; }",
+        "ps_4_1");
     ASSERT_EQ(c.hr, S_OK) << c.messages;
     const ShaderSignatureElement* zero = findElement(c.code.outputs, "SV_TARGET", 0);
     const ShaderSignatureElement* one = findElement(c.code.outputs, "SV_TARGET", 1);
@@ -473,23 +481,23 @@ const char SECTION_WITH_ERROR[] = "float4 main() : SV_Target {\n    return undec
 
 INSTANTIATE_TEST_SUITE_P(
     Compiler, Messages,
-    testing::Values(
-        MessageCase{"header error, no extra text",
-                    builtin2d::assemble(nullptr, HEADER, 4, PIXEL_SHADER), "ps_4_1", "compress.shd", "compress.shd(3"},
-        MessageCase{"header error after one line of extra text is one line later",
-                    builtin2d::assemble("#define USE_LEAST_SQUARES\n", HEADER, 4, PIXEL_SHADER), "ps_4_1",
-                    "compress.shd", "compress.shd(4"},
-        MessageCase{"section error at its own line in the file",
-                    builtin2d::assemble("#define USE_LEAST_SQUARES\n", GOOD_HEADER, 4, SECTION_WITH_ERROR),
-                    "ps_4_1", "compress.shd", "compress.shd(6"},
-        MessageCase{"geometry section error",
-                    builtin2d::assemble(nullptr, nullptr, 20, "[maxvertexcount(3)]\nvoid main(inout "
-                                                              "TriangleStream<float4> s) { s.Append(nothing); }"),
-                    "gs_4_1", "viewTex.shd", "viewTex.shd(22"},
-        MessageCase{"a stage compiled without a file name", "float4 main() : SV_Target {\n return q;\n}", "ps_4_1",
-                    nullptr, "(2"},
-        MessageCase{"syntax error has a column", "float4 main() : SV_Target {\n  return 1 +;\n}", "ps_4_1",
-                    "col.shd", "col.shd(2,"}));
+    testing::Values(MessageCase{"header error, no extra text", builtin2d::assemble(nullptr, HEADER, 4, PIXEL_SHADER),
+                                "ps_4_1", "compress.shd", "compress.shd(3"},
+                    MessageCase{"header error after one line of extra text is one line later",
+                                builtin2d::assemble("#define USE_LEAST_SQUARES\n", HEADER, 4, PIXEL_SHADER), "ps_4_1",
+                                "compress.shd", "compress.shd(4"},
+                    MessageCase{"section error at its own line in the file",
+                                builtin2d::assemble("#define USE_LEAST_SQUARES\n", GOOD_HEADER, 4, SECTION_WITH_ERROR),
+                                "ps_4_1", "compress.shd", "compress.shd(6"},
+                    MessageCase{"geometry section error",
+                                builtin2d::assemble(nullptr, nullptr, 20,
+                                                    "[maxvertexcount(3)]\nvoid main(inout "
+                                                    "TriangleStream<float4> s) { s.Append(nothing); }"),
+                                "gs_4_1", "viewTex.shd", "viewTex.shd(22"},
+                    MessageCase{"a stage compiled without a file name", "float4 main() : SV_Target {\n return q;\n}",
+                                "ps_4_1", nullptr, "(2"},
+                    MessageCase{"syntax error has a column", "float4 main() : SV_Target {\n  return 1 +;\n}", "ps_4_1",
+                                "col.shd", "col.shd(2,"}));
 
 // ---- bad input ----------------------------------------------------------------
 
@@ -546,15 +554,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Compiler, NullArgumentsAreRefused) {
     ID3D10Blob* code = reinterpret_cast<ID3D10Blob*>(1);
     ID3D10Blob* errors = nullptr;
-    HRESULT hr = D3DX10CompileFromMemory(nullptr, 10, "x.shd", nullptr, nullptr, "main", "ps_4_1", 0, 0, nullptr,
-                                         &code, &errors, nullptr);
+    HRESULT hr = D3DX10CompileFromMemory(nullptr, 10, "x.shd", nullptr, nullptr, "main", "ps_4_1", 0, 0, nullptr, &code,
+                                         &errors, nullptr);
     EXPECT_EQ(hr, E_INVALIDARG);
     EXPECT_EQ(code, nullptr);
     ASSERT_NE(errors, nullptr);
     errors->Release();
     // Without a place for the code blob nothing is compiled into the void.
-    hr = D3DX10CompileFromMemory(PIXEL_SHADER, sizeof PIXEL_SHADER - 1, "x.shd", nullptr, nullptr, "main", "ps_4_1",
-                                 0, 0, nullptr, nullptr, nullptr, nullptr);
+    hr = D3DX10CompileFromMemory(PIXEL_SHADER, sizeof PIXEL_SHADER - 1, "x.shd", nullptr, nullptr, "main", "ps_4_1", 0,
+                                 0, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(hr, E_INVALIDARG);
 }
 
@@ -584,6 +592,7 @@ TEST(Compiler, FrontEndFailuresAndRunawayMacrosEndInAnErrorBlob) {
     for (int i = 1; i <= 40; i++)
         bomb += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" + std::to_string(i - 1) + "\n";
     bomb += "float4 main() : SV_Target { return 1 A40; }\n";
+    // clang-format off
     struct Case {
         const char* label;
         std::string source;
@@ -595,6 +604,7 @@ TEST(Compiler, FrontEndFailuresAndRunawayMacrosEndInAnErrorBlob) {
          "gs_4_1", "failed on this source"},
         {"macro expanding without bound", bomb, "ps_4_1", "stopped"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Compiled result = compileSource(c.source, c.profile, 0x808, "bad.shd");
         EXPECT_TRUE(FAILED(result.hr)) << c.label;
@@ -610,7 +620,8 @@ TEST(Compiler, FrontEndFailuresAndRunawayMacrosEndInAnErrorBlob) {
 std::string slowPreprocessorSource() {
     std::string source = "#define A0 1\n";
     for (int i = 1; i <= 40; i++)
-        source += "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + " + A" + std::to_string(i - 1) + ")\n";
+        source +=
+            "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + " + A" + std::to_string(i - 1) + ")\n";
     return source + "#if A40\n#endif\nfloat4 main() : SV_Target { return 1; }\n";
 }
 
@@ -676,8 +687,7 @@ TEST(Compiler, TheCompileProcessDiesWithItsCaller) {
 
 TEST(Compiler, MacrosAreDefinedBeforeTheSource) {
     D3D10_SHADER_MACRO defines[] = {{"USE_LEAST_SQUARES", nullptr}, {"SCALE", "2.5"}, {nullptr, nullptr}};
-    const char* source =
-        "#ifdef USE_LEAST_SQUARES\nfloat4 main() : SV_Target { return SCALE; }\n#endif\n";
+    const char* source = "#ifdef USE_LEAST_SQUARES\nfloat4 main() : SV_Target { return SCALE; }\n#endif\n";
     Compiled with = compileSource(source, "ps_4_1", 0x808, "m.shd", "main", defines);
     EXPECT_EQ(with.hr, S_OK) << with.messages;
     Compiled without = compileSource(source, "ps_4_1", 0x808, "m.shd", "main");
@@ -721,8 +731,9 @@ public:
     std::vector<std::pair<std::string, std::string>> files = {
         {"common.hlsl", "#include <inner.hlsl>\nfloat4 sharedTint;\n"},
         {"inner.hlsl", "float4 innerTint;\n"},
-        {"crash.hlsl", "struct V { float4 p : SV_Position; };\n"
-                       "[maxvertexcount(3)] void main(triangle V i[3riafgleStream<V> s) {}\n"},
+        {"crash.hlsl",
+         "struct V { float4 p : SV_Position; };\n"
+         "[maxvertexcount(3)] void main(triangle V i[3riafgleStream<V> s) {}\n"},
     };
     std::vector<OpenCall> opens;
     int closes = 0;
@@ -772,6 +783,7 @@ TEST(Compiler, IncludeCyclesAreRefusedAtTheIncludeLine) {
     std::vector<std::pair<std::string, std::string>> deep;
     for (int i = 0; i < 40; i++)
         deep.push_back({"d" + std::to_string(i) + ".hlsl", "#include \"d" + std::to_string(i + 1) + ".hlsl\"\n"});
+    // clang-format off
     const Case cases[] = {
         {"a file including itself", {{"a.hlsl", "float4 tint;\n#include \"a.hlsl\"\n"}}, "a.hlsl(2)", "include cycle"},
         {"two files including each other",
@@ -781,13 +793,17 @@ TEST(Compiler, IncludeCyclesAreRefusedAtTheIncludeLine) {
         {"the main file included again", {{"a.hlsl", "#include \"c.shd\"\n"}, {"c.shd", ""}}, "a.hlsl(1)", "include cycle"},
         {"nesting without end", deep, "d31.hlsl(1)", "more than 32 deep"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         TableInclude include;
         include.files = c.files;
-        Compiled compiled = compileSource("#include \"" + c.files[0].first + "\"\nfloat4 main() : SV_Target { return 1; }",
-                                          "ps_4_1", 0x808, "c.shd", "main", nullptr, &include);
+        Compiled compiled =
+            compileSource("#include \"" + c.files[0].first + "\"\nfloat4 main() : SV_Target { return 1; }", "ps_4_1",
+                          0x808, "c.shd", "main", nullptr, &include);
         EXPECT_TRUE(FAILED(compiled.hr)) << c.what;
-        EXPECT_NE(compiled.messages.find(std::string(c.expectedAt) + ": error: "), std::string::npos) << c.what << "\n" << compiled.messages;
+        EXPECT_NE(compiled.messages.find(std::string(c.expectedAt) + ": error: "), std::string::npos)
+            << c.what << "\n"
+            << compiled.messages;
         EXPECT_NE(compiled.messages.find(c.expectedText), std::string::npos) << c.what << "\n" << compiled.messages;
         EXPECT_LE(include.opens.size(), 40u) << c.what;
         EXPECT_EQ(include.closes, int(include.opens.size())) << c.what;

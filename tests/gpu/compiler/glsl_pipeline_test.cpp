@@ -107,6 +107,7 @@ SDL_Window* GlslPipeline::window = nullptr;
 SDL_GLContext GlslPipeline::context = nullptr;
 
 TEST_F(GlslPipeline, EveryStageLinksAsASeparableProgram) {
+    // clang-format off
     struct Case {
         std::string source;
         const char* profile;
@@ -139,6 +140,7 @@ TEST_F(GlslPipeline, EveryStageLinksAsASeparableProgram) {
          "}\n",
          "ps_4_1"},
     };
+    // clang-format on
     for (const Case& c : cases) compileAndLink(c.source, c.profile);
 }
 
@@ -163,8 +165,8 @@ TEST_F(GlslPipeline, StagesMeetBySemanticAndMatricesAreRowMajor) {
         "    return o;\n"
         "}\n",
         "vs_4_1");
-    GLuint readsMatrix = compileAndLink("float4 main(float4 c : FOG, float4 b : TEXCOORD3) : SV_Target { return b; }",
-                                        "ps_4_1");
+    GLuint readsMatrix =
+        compileAndLink("float4 main(float4 c : FOG, float4 b : TEXCOORD3) : SV_Target { return b; }", "ps_4_1");
     GLuint readsOthers = compileAndLink(
         "float4 main(float4 d : texcoord0, float4 a : COLOR, float4 c : Fog) : SV_Target { return c + a * 10 + d; }",
         "ps_4_1");
@@ -199,6 +201,7 @@ TEST_F(GlslPipeline, StagesMeetBySemanticAndMatricesAreRowMajor) {
 TEST_F(GlslPipeline, ConstantsAreReadFromTheirReflectedOffsets) {
     const char* declarations =
         "float a; float2 b; float3 c; float d; float arr[3]; float e; float3x3 m; float f; float4 g;\n";
+    // clang-format off
     struct Case {
         const char* expression;
         float expected[4];
@@ -209,10 +212,12 @@ TEST_F(GlslPipeline, ConstantsAreReadFromTheirReflectedOffsets) {
         {"float4(m[0][1], m[1][2], m[2][0], m[2][2])", {21, 25, 26, 28}},
         {"g", {41, 42, 43, 44}},
     };
-    GLuint vs = compileAndLink("float4 main(uint id : SV_VertexID) : SV_Position {\n"
-                               "    return float4(float2((id << 1) & 2, id & 2) * 2 - 1, 0, 1);\n"
-                               "}\n",
-                               "vs_4_1");
+    // clang-format on
+    GLuint vs = compileAndLink(
+        "float4 main(uint id : SV_VertexID) : SV_Position {\n"
+        "    return float4(float2((id << 1) & 2, id & 2) * 2 - 1, 0, 1);\n"
+        "}\n",
+        "vs_4_1");
     ASSERT_NE(vs, 0u);
     for (const Case& c : cases) {
         std::string source = std::string(declarations) + "float4 main() : SV_Target { return " + c.expression + "; }";
@@ -255,18 +260,20 @@ TEST_F(GlslPipeline, ConstantsAreReadFromTheirReflectedOffsets) {
 // With the device's clip control, the first row in memory is the one where
 // SV_Position.y is 0.5, clip-space y = +1 lands there, and depth runs 0 to 1.
 TEST_F(GlslPipeline, PixelPositionFollowsTheUpperLeftConvention) {
-    GLuint vs = compileAndLink("struct Out { float4 pos : SV_Position; float2 clip : TEXCOORD0; };\n"
-                               "Out main(uint id : SV_VertexID) {\n"
-                               "    Out o;\n"
-                               "    float2 uv = float2((id << 1) & 2, id & 2);\n"
-                               "    o.pos = float4(uv * 2 - 1, 0.25, 1);\n"
-                               "    o.clip = o.pos.xy;\n"
-                               "    return o;\n"
-                               "}\n",
-                               "vs_4_1");
-    GLuint ps = compileAndLink("float4 main(float4 p : SV_Position, float2 clip : TEXCOORD0) : SV_Target "
-                               "{ return float4(p.x, p.y, p.z, clip.y); }",
-                               "ps_4_1");
+    GLuint vs = compileAndLink(
+        "struct Out { float4 pos : SV_Position; float2 clip : TEXCOORD0; };\n"
+        "Out main(uint id : SV_VertexID) {\n"
+        "    Out o;\n"
+        "    float2 uv = float2((id << 1) & 2, id & 2);\n"
+        "    o.pos = float4(uv * 2 - 1, 0.25, 1);\n"
+        "    o.clip = o.pos.xy;\n"
+        "    return o;\n"
+        "}\n",
+        "vs_4_1");
+    GLuint ps = compileAndLink(
+        "float4 main(float4 p : SV_Position, float2 clip : TEXCOORD0) : SV_Target "
+        "{ return float4(p.x, p.y, p.z, clip.y); }",
+        "ps_4_1");
     ASSERT_TRUE(vs && ps);
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     std::array<float, 64> texels = draw(vs, ps);

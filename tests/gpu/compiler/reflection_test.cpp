@@ -64,8 +64,10 @@ TEST(Reflection, DescribesBuffersVariablesAndResources) {
         const char* name;
         D3D10_SHADER_INPUT_TYPE type;
         UINT bindPoint;
-    } expected[] = {{"filter", D3D10_SIT_SAMPLER, 0}, {"Tex", D3D10_SIT_TEXTURE, 0},
-                    {"$Globals", D3D10_SIT_CBUFFER, 0}, {"Camera", D3D10_SIT_CBUFFER, 1}};
+    } expected[] = {{"filter", D3D10_SIT_SAMPLER, 0},
+                    {"Tex", D3D10_SIT_TEXTURE, 0},
+                    {"$Globals", D3D10_SIT_CBUFFER, 0},
+                    {"Camera", D3D10_SIT_CBUFFER, 1}};
     for (UINT i = 0; i < 4; i++) {
         D3D10_SHADER_INPUT_BIND_DESC bind;
         ASSERT_EQ(r.reflection->GetResourceBindingDesc(i, &bind), S_OK);

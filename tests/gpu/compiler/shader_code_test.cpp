@@ -71,8 +71,7 @@ TEST(ShaderCode, MalformedBlobsAreRefused) {
     std::vector<unsigned char> good = serializeShaderCode(sampleCode());
     ShaderCode target;
     target.glsl = "untouched";
-    for (size_t n = 0; n < good.size(); n++)
-        ASSERT_FALSE(parseShaderCode(good.data(), n, target)) << "cut at " << n;
+    for (size_t n = 0; n < good.size(); n++) ASSERT_FALSE(parseShaderCode(good.data(), n, target)) << "cut at " << n;
     std::vector<unsigned char> longer = good;
     longer.push_back(0);
     EXPECT_FALSE(parseShaderCode(longer.data(), longer.size(), target));

@@ -41,6 +41,7 @@ TEST_F(DeviceTest, InvalidTextureDescriptionsFail) {
         return d;
     };
     const D3D10_TEXTURE2D_DESC good = tex2D(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM);
+    // clang-format off
     const Texture2DCase cases[] = {
         {"zero width", with(good, [](auto& d) { d.Width = 0; }), false, "must not be 0"},
         {"zero height", with(good, [](auto& d) { d.Height = 0; }), false, "must not be 0"},
@@ -68,12 +69,14 @@ TEST_F(DeviceTest, InvalidTextureDescriptionsFail) {
         {"default usage with CPU access", with(good, [](auto& d) { d.CPUAccessFlags = D3D10_CPU_ACCESS_READ; }), false, "default usage allows no CPU access"},
         {"wider than 8192", with(good, [](auto& d) { d.Width = 8193; }), false, "a side is longer than 8192"},
     };
+    // clang-format on
     std::vector<uint32_t> pixels(16 * 16, 0xffffffffu);
     D3D10_SUBRESOURCE_DATA data = {pixels.data(), 64, 0};
     for (const Texture2DCase& c : cases) {
         ID3D10Texture2D* t = reinterpret_cast<ID3D10Texture2D*>(1);
         HRESULT hr = S_OK;
-        std::string said = checkingModeOutput([&] { hr = device->CreateTexture2D(&c.desc, c.withData ? &data : nullptr, &t); });
+        std::string said =
+            checkingModeOutput([&] { hr = device->CreateTexture2D(&c.desc, c.withData ? &data : nullptr, &t); });
         EXPECT_TRUE(FAILED(hr)) << c.what;
         EXPECT_TRUE(saysRule(said, "CreateTexture2D", c.rule)) << c.what << ": " << said;
         EXPECT_EQ(t, nullptr) << c.what;
@@ -95,7 +98,8 @@ TEST_F(DeviceTest, InvalidTextureDescriptionsFail) {
 }
 
 TEST_F(DeviceTest, InvalidTexture1DAnd3DDescriptionsFail) {
-    D3D10_TEXTURE1D_DESC one = {64, 8, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE1D_DESC one = {64, 8, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE,
+                                0,  0};
     ID3D10Texture1D* t1 = nullptr;
     EXPECT_TRUE(FAILED(device->CreateTexture1D(&one, nullptr, &t1))) << "8 levels for 64 texels";
     one.MipLevels = 0;
@@ -106,7 +110,8 @@ TEST_F(DeviceTest, InvalidTexture1DAnd3DDescriptionsFail) {
     EXPECT_EQ(got.MipLevels, 7u);
     t1->Release();
 
-    D3D10_TEXTURE3D_DESC three = {8, 8, 0, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE3D_DESC three = {
+        8, 8, 0, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     ID3D10Texture3D* t3 = nullptr;
     EXPECT_TRUE(FAILED(device->CreateTexture3D(&three, nullptr, &t3))) << "zero depth";
     three.Depth = 4;
@@ -121,14 +126,16 @@ TEST_F(DeviceTest, InvalidTexture1DAnd3DDescriptionsFail) {
 // A staging texture whose system memory cannot be had is a failure result,
 // not an exception out of the device.
 TEST_F(DeviceTest, StagingTextureLargerThanMemoryFails) {
-    D3D10_TEXTURE2D_DESC d = {8192, 8192, 1, 512, DXGI_FORMAT_R32G32B32A32_FLOAT, {1, 0}, D3D10_USAGE_STAGING, 0,
-                              D3D10_CPU_ACCESS_READ, 0};  // 512 GiB
+    D3D10_TEXTURE2D_DESC d = {
+        8192, 8192, 1, 512, DXGI_FORMAT_R32G32B32A32_FLOAT, {1, 0}, D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ,
+        0};  // 512 GiB
     ID3D10Texture2D* t = nullptr;
     EXPECT_TRUE(FAILED(device->CreateTexture2D(&d, nullptr, &t)));
     EXPECT_EQ(t, nullptr);
 }
 
 TEST_F(DeviceTest, InvalidBufferDescriptionsFail) {
+    // clang-format off
     struct Case {
         const char* what;
         D3D10_BUFFER_DESC desc;
@@ -145,6 +152,7 @@ TEST_F(DeviceTest, InvalidBufferDescriptionsFail) {
         {"staging with bind flags", {64, D3D10_USAGE_STAGING, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_READ, 0}, false},
         {"usage past staging", {64, 7, D3D10_BIND_VERTEX_BUFFER, 0, 0}, false},
     };
+    // clang-format on
     const uint8_t bytes[64] = {};
     D3D10_SUBRESOURCE_DATA data = {bytes, 0, 0};
     for (const Case& c : cases) {
@@ -183,7 +191,8 @@ TEST_F(DeviceTest, InvalidViewsStatesAndShadersFail) {
     D3D10_BLEND_DESC blend = {};
     blend.SrcBlend = D3D10_BLEND_ONE, blend.DestBlend = D3D10_BLEND_ZERO, blend.BlendOp = D3D10_BLEND_OP_ADD;
     blend.SrcBlendAlpha = D3D10_BLEND_SRC_COLOR, blend.DestBlendAlpha = D3D10_BLEND_ZERO, blend.BlendOpAlpha = 1;
-    const D3D10_DEPTH_STENCIL_DESC depth = {TRUE, D3D10_DEPTH_WRITE_MASK_ALL, 9, FALSE, 0xff, 0xff, {1, 1, 1, 8}, {1, 1, 1, 8}};
+    const D3D10_DEPTH_STENCIL_DESC depth = {TRUE,        D3D10_DEPTH_WRITE_MASK_ALL, 9, FALSE, 0xff, 0xff, {1, 1, 1, 8},
+                                            {1, 1, 1, 8}};
     const D3D10_RASTERIZER_DESC raster = {1, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
     const D3D10_QUERY_DESC query = {1, 0};
     const char garbage[] = "not a code blob at all";
@@ -196,6 +205,7 @@ TEST_F(DeviceTest, InvalidViewsStatesAndShadersFail) {
         const char* rule;
         std::function<HRESULT(IUnknown** made)> call;
     };
+    // clang-format off
     const Case cases[] = {
         {"not bound as render target", "CreateRenderTargetView", "not created with the render-target binding",
          [&](IUnknown** m) { return device->CreateRenderTargetView(plain, nullptr, reinterpret_cast<ID3D10RenderTargetView**>(m)); }},
@@ -257,6 +267,7 @@ TEST_F(DeviceTest, InvalidViewsStatesAndShadersFail) {
              return device->CreatePixelShader(vertexCode.data(), vertexCode.size() / 2, reinterpret_cast<ID3D10PixelShader**>(m));
          }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         IUnknown* made = nullptr;
         HRESULT hr = S_OK;
@@ -289,6 +300,7 @@ TEST_F(DeviceTest, IgnoredCopiesAndEmptyDrawsSayWhy) {
         const char* rule;
         std::function<void()> call;
     };
+    // clang-format off
     const Case cases[] = {
         {"textures of different sizes", "CopyResource", "the textures differ in kind, size",
          [&] { device->CopyResource(large, small); }},
@@ -315,6 +327,7 @@ TEST_F(DeviceTest, IgnoredCopiesAndEmptyDrawsSayWhy) {
              device->DrawIndexed(3, 0, 0);
          }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         device->ClearState();
         std::string said = checkingModeOutput(c.call);
@@ -353,8 +366,9 @@ TEST(DeviceCreation, RefusesWhatItDoesNotProvide) {
     EXPECT_EQ(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_FEATURE_LEVEL1(0xb000),
                                  D3D10_1_SDK_VERSION, &device),
               E_INVALIDARG);
-    EXPECT_EQ(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_FEATURE_LEVEL_10_1, 0x1f, &device),
-              E_INVALIDARG);
+    EXPECT_EQ(
+        D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_FEATURE_LEVEL_10_1, 0x1f, &device),
+        E_INVALIDARG);
     EXPECT_EQ(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_FEATURE_LEVEL_10_1,
                                  D3D10_1_SDK_VERSION, nullptr),
               E_INVALIDARG);
@@ -394,8 +408,8 @@ TEST_F(DeviceTest, ReportsFeatureLevelAndSampleCounts) {
     // Every count the device reports is one a texture can be made with.
     for (UINT count = 2; count <= 32; ++count) {
         ASSERT_EQ(device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, count, &levels), S_OK);
-        D3D10_TEXTURE2D_DESC d = {32, 32, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {count, 0}, D3D10_USAGE_DEFAULT,
-                                  D3D10_BIND_RENDER_TARGET, 0, 0};
+        D3D10_TEXTURE2D_DESC d = {
+            32, 32, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {count, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
         EXPECT_EQ(device->CreateTexture2D(&d, nullptr, nullptr), levels ? S_FALSE : E_INVALIDARG) << count;
     }
 }
@@ -436,14 +450,17 @@ TEST(Dxgi, FactoryAdapterOutputAndModes) {
         EXPECT_NE(modes[i].RefreshRate.Denominator, 0u);
         if (i) {
             const DXGI_MODE_DESC &a = modes[i - 1], &b = modes[i];
-            EXPECT_TRUE(a.Width < b.Width || (a.Width == b.Width && (a.Height < b.Height ||
-                        (a.Height == b.Height && a.RefreshRate.Numerator < b.RefreshRate.Numerator))))
+            EXPECT_TRUE(
+                a.Width < b.Width ||
+                (a.Width == b.Width &&
+                 (a.Height < b.Height || (a.Height == b.Height && a.RefreshRate.Numerator < b.RefreshRate.Numerator))))
                 << "modes come smallest first, each once";
         }
     }
     if (count > 1) {
         UINT shorter = count - 1;
-        EXPECT_EQ(output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, 0, &shorter, modes.data()), DXGI_ERROR_MORE_DATA);
+        EXPECT_EQ(output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, 0, &shorter, modes.data()),
+                  DXGI_ERROR_MORE_DATA);
         EXPECT_EQ(shorter, count - 1);
     }
     UINT none = 5;

@@ -18,9 +18,11 @@ std::string compileStage(const std::string& source, const char* profile) {
                                          D3D10_SHADER_ENABLE_STRICTNESS | D3D10_SHADER_PACK_MATRIX_ROW_MAJOR, 0,
                                          nullptr, &code, &errors, nullptr);
     std::string bytes;
-    if (SUCCEEDED(hr) && code) bytes.assign(static_cast<const char*>(code->GetBufferPointer()), code->GetBufferSize());
+    if (SUCCEEDED(hr) && code)
+        bytes.assign(static_cast<const char*>(code->GetBufferPointer()), code->GetBufferSize());
     else
-        ADD_FAILURE() << "compile failed: " << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "") << source;
+        ADD_FAILURE() << "compile failed: " << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "")
+                      << source;
     if (code) code->Release();
     if (errors) errors->Release();
     return bytes;
@@ -72,7 +74,8 @@ ID3D10RenderTargetView* DeviceTest::targetView(ID3D10Resource* texture) {
     return v;
 }
 
-ID3D10ShaderResourceView1* DeviceTest::shaderView(ID3D10Resource* texture, const D3D10_SHADER_RESOURCE_VIEW_DESC1* desc) {
+ID3D10ShaderResourceView1* DeviceTest::shaderView(ID3D10Resource* texture,
+                                                  const D3D10_SHADER_RESOURCE_VIEW_DESC1* desc) {
     ID3D10ShaderResourceView1* v = nullptr;
     EXPECT_EQ(device->CreateShaderResourceView1(texture, desc, &v), S_OK);
     if (v) owned.push_back(v);
@@ -137,8 +140,8 @@ Image DeviceTest::readBack(ID3D10Texture2D* texture, UINT subresource) {
     EXPECT_GE(mapped.RowPitch, rowBytes);
     image.bytes.resize(size_t(rowBytes) * image.height);
     for (UINT y = 0; y < image.height; ++y)
-        std::memcpy(&image.bytes[size_t(y) * rowBytes], static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch,
-                    rowBytes);
+        std::memcpy(&image.bytes[size_t(y) * rowBytes],
+                    static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch, rowBytes);
     staging->Unmap(subresource);
     return image;
 }

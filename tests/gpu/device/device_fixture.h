@@ -65,7 +65,8 @@ protected:
     ID3D10Texture2D* texture2D(UINT width, UINT height, UINT format, UINT bind, UINT samples = 1,
                                const void* data = nullptr, UINT pitch = 0);
     ID3D10RenderTargetView* targetView(ID3D10Resource* texture);
-    ID3D10ShaderResourceView1* shaderView(ID3D10Resource* texture, const D3D10_SHADER_RESOURCE_VIEW_DESC1* desc = nullptr);
+    ID3D10ShaderResourceView1* shaderView(ID3D10Resource* texture,
+                                          const D3D10_SHADER_RESOURCE_VIEW_DESC1* desc = nullptr);
     ID3D10VertexShader* vertexShader(const std::string& source, std::string* code = nullptr);
     ID3D10PixelShader* pixelShader(const std::string& source);
 

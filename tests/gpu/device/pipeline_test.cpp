@@ -65,7 +65,8 @@ protected:
     // Draws the triangles (clip-space corners) in the colour, with whatever
     // states are bound.
     void draw(const std::vector<Vertex>& vertices, float r, float g, float b, float a = 1) {
-        D3D10_BUFFER_DESC d = {UINT(vertices.size() * sizeof(Vertex)), D3D10_USAGE_IMMUTABLE, D3D10_BIND_VERTEX_BUFFER, 0, 0};
+        D3D10_BUFFER_DESC d = {UINT(vertices.size() * sizeof(Vertex)), D3D10_USAGE_IMMUTABLE, D3D10_BIND_VERTEX_BUFFER,
+                               0, 0};
         D3D10_SUBRESOURCE_DATA init = {vertices.data(), 0, 0};
         ID3D10Buffer* buffer = nullptr;
         ASSERT_EQ(device->CreateBuffer(&d, &init, &buffer), S_OK);
@@ -92,8 +93,9 @@ protected:
 TEST_F(DeviceTest, PixelCentresAndTopLeftOrigin) {
     ID3D10Texture2D* t = texture2D(8, 4, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D10_BIND_RENDER_TARGET);
     bindTarget(targetView(t), 8, 4);
-    drawFullTarget(pixelShader("float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target {"
-                               " return float4(p.xy, uv); }"));
+    drawFullTarget(
+        pixelShader("float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target {"
+                    " return float4(p.xy, uv); }"));
     Image image = readBack(t);
     const float* p = image.floats(3, 1);
     EXPECT_FLOAT_EQ(p[0], 3.5f);
@@ -137,6 +139,7 @@ TEST_F(PipelineTest, RasterizerStatesChangeWhatIsDrawn) {
         change(d);
         return d;
     };
+    // clang-format off
     const Case cases[] = {
         {"cull back, clockwise front", solid, true, true},
         {"cull back, counter-clockwise", solid, false, false},
@@ -146,6 +149,7 @@ TEST_F(PipelineTest, RasterizerStatesChangeWhatIsDrawn) {
         {"counter-clockwise fronts, clockwise", with([](auto& d) { d.FrontCounterClockwise = TRUE; }), true, false},
         {"no culling", with([](auto& d) { d.CullMode = D3D10_CULL_NONE; }), false, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Ref<ID3D10RasterizerState> state;
         ASSERT_EQ(device->CreateRasterizerState(&c.desc, state.out()), S_OK);
@@ -171,7 +175,10 @@ TEST_F(PipelineTest, RasterizerStatesChangeWhatIsDrawn) {
             EXPECT_EQ(red(image, x, y), (x >= 2 && x < 5 && y >= 1 && y < 3) ? 255 : 0) << "scissor " << x << "," << y;
 
     // Wireframe: the edges of a triangle inside the target, not its middle.
-    D3D10_RASTERIZER_DESC w = with([](auto& d) { d.FillMode = D3D10_FILL_WIREFRAME; d.CullMode = D3D10_CULL_NONE; });
+    D3D10_RASTERIZER_DESC w = with([](auto& d) {
+        d.FillMode = D3D10_FILL_WIREFRAME;
+        d.CullMode = D3D10_CULL_NONE;
+    });
     Ref<ID3D10RasterizerState> wire;
     ASSERT_EQ(device->CreateRasterizerState(&w, wire.out()), S_OK);
     device->RSSetState(wire);
@@ -227,13 +234,20 @@ TEST_F(PipelineTest, DepthAndStencilStates) {
     device->ClearDepthStencilView(depthView, D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL, 1.0f, 0);
 
     // Write stencil 1 on the left half, then draw only where the stencil is 1.
-    D3D10_DEPTH_STENCIL_DESC write = {FALSE, D3D10_DEPTH_WRITE_MASK_ZERO, D3D10_COMPARISON_ALWAYS, TRUE, 0xff, 0xff,
-                                      {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_REPLACE, D3D10_COMPARISON_ALWAYS},
-                                      {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_REPLACE, D3D10_COMPARISON_ALWAYS}};
+    D3D10_DEPTH_STENCIL_DESC write = {
+        FALSE,
+        D3D10_DEPTH_WRITE_MASK_ZERO,
+        D3D10_COMPARISON_ALWAYS,
+        TRUE,
+        0xff,
+        0xff,
+        {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_REPLACE, D3D10_COMPARISON_ALWAYS},
+        {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_REPLACE, D3D10_COMPARISON_ALWAYS}};
     Ref<ID3D10DepthStencilState> marking, testing, greater;
     ASSERT_EQ(device->CreateDepthStencilState(&write, marking.out()), S_OK);
     D3D10_DEPTH_STENCIL_DESC test = write;
-    test.FrontFace = test.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_EQUAL};
+    test.FrontFace =
+        test.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_EQUAL};
     ASSERT_EQ(device->CreateDepthStencilState(&test, testing.out()), S_OK);
     device->OMSetDepthStencilState(marking, 1);
     draw({{-1, 1, 0.5f}, {0, 1, 0.5f}, {-1, -1, 0.5f}, {0, 1, 0.5f}, {0, -1, 0.5f}, {-1, -1, 0.5f}}, 0.2f, 0, 0);
@@ -245,8 +259,8 @@ TEST_F(PipelineTest, DepthAndStencilStates) {
     EXPECT_EQ(red(image, 6, 4), 0) << "stencil 0";
 
     // Depth function GREATER with writes off: only what is farther than the cleared 0.5 passes.
-    D3D10_DEPTH_STENCIL_DESC far = {TRUE, D3D10_DEPTH_WRITE_MASK_ZERO, D3D10_COMPARISON_GREATER, FALSE, 0xff, 0xff,
-                                    {1, 1, 1, 8}, {1, 1, 1, 8}};
+    D3D10_DEPTH_STENCIL_DESC far = {
+        TRUE, D3D10_DEPTH_WRITE_MASK_ZERO, D3D10_COMPARISON_GREATER, FALSE, 0xff, 0xff, {1, 1, 1, 8}, {1, 1, 1, 8}};
     ASSERT_EQ(device->CreateDepthStencilState(&far, greater.out()), S_OK);
     device->ClearDepthStencilView(depthView, D3D10_CLEAR_DEPTH, 0.5f, 0);
     device->OMSetDepthStencilState(greater, 0);
@@ -306,6 +320,7 @@ TEST_F(DeviceTest, FloatToIntegerConversionsSaturateAsThePlatformDefines) {
         uint32_t asUint;
         int32_t asInt;
     };
+    // clang-format off
     const Case cases[] = {
         {3.99f, 3, 3},
         {-3.99f, 0, -3},
@@ -324,6 +339,7 @@ TEST_F(DeviceTest, FloatToIntegerConversionsSaturateAsThePlatformDefines) {
         {-2147483648.0f, 0, INT32_MIN},
         {4294967040.0f, 4294967040u, 0x7fffffff},  // the largest float below 2^32
     };
+    // clang-format on
     const UINT pixels = sizeof cases / sizeof cases[0] / 4;  // four cases per pixel
     float inputs[16];
     for (int i = 0; i < 16; i++) inputs[i] = cases[i].value;
@@ -352,8 +368,8 @@ Out main(float4 position : SV_Position) {
     return o;
 })");
     ASSERT_NE(ps, nullptr);
-    const UINT formats[4] = {DXGI_FORMAT_R32G32B32A32_UINT, DXGI_FORMAT_R32G32B32A32_SINT, DXGI_FORMAT_R32G32B32A32_UINT,
-                             DXGI_FORMAT_R32G32B32A32_SINT};
+    const UINT formats[4] = {DXGI_FORMAT_R32G32B32A32_UINT, DXGI_FORMAT_R32G32B32A32_SINT,
+                             DXGI_FORMAT_R32G32B32A32_UINT, DXGI_FORMAT_R32G32B32A32_SINT};
     ID3D10Texture2D* targets[4];
     ID3D10RenderTargetView* views[4];
     for (int i = 0; i < 4; i++) {
@@ -389,11 +405,13 @@ TEST_F(DeviceTest, InputLayoutsWithTwoStreamsOffsetsAndUnfedInputs) {
         "    Out o; o.p = float4(p, 0.5, 1); o.c = c; o.extra = extra; return o;\n}\n",
         &code);
     // Stream 0: 8 bytes of something else, then the position; stream 1: the colour.
+    // clang-format off
     const D3D10_INPUT_ELEMENT_DESC elements[] = {
         {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0},
         {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 1, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
         {"texcoord", 3, DXGI_FORMAT_R32_FLOAT, 1, D3D10_APPEND_ALIGNED_ELEMENT, D3D10_INPUT_PER_VERTEX_DATA, 0},
     };
+    // clang-format on
     Ref<ID3D10InputLayout> layout;
     ASSERT_EQ(device->CreateInputLayout(elements, 3, code.data(), code.size(), layout.out()), S_OK);
     // Mismatches: a missing input, a wrong semantic index, a slot past the last.
@@ -401,7 +419,8 @@ TEST_F(DeviceTest, InputLayoutsWithTwoStreamsOffsetsAndUnfedInputs) {
     EXPECT_TRUE(FAILED(device->CreateInputLayout(elements, 2, code.data(), code.size(), &bad))) << "TEXCOORD3 not fed";
     D3D10_INPUT_ELEMENT_DESC wrong[3] = {elements[0], elements[1], elements[2]};
     wrong[2].SemanticIndex = 2;
-    EXPECT_TRUE(FAILED(device->CreateInputLayout(wrong, 3, code.data(), code.size(), &bad))) << "TEXCOORD2 for TEXCOORD3";
+    EXPECT_TRUE(FAILED(device->CreateInputLayout(wrong, 3, code.data(), code.size(), &bad)))
+        << "TEXCOORD2 for TEXCOORD3";
     wrong[2] = elements[2];
     wrong[1].InputSlot = 16;
     EXPECT_TRUE(FAILED(device->CreateInputLayout(wrong, 3, code.data(), code.size(), &bad))) << "slot 16";
@@ -413,7 +432,8 @@ TEST_F(DeviceTest, InputLayoutsWithTwoStreamsOffsetsAndUnfedInputs) {
     EXPECT_EQ(bad, nullptr);
 
     const float positions[3][4] = {{7, 7, -1, 1}, {7, 7, 3, 1}, {7, 7, -1, -3}};
-    const uint8_t colours[3][8] = {{255, 128, 0, 255, 0, 0, 0, 0}, {255, 128, 0, 255, 0, 0, 0, 0}, {255, 128, 0, 255, 0, 0, 0, 0}};
+    const uint8_t colours[3][8] = {
+        {255, 128, 0, 255, 0, 0, 0, 0}, {255, 128, 0, 255, 0, 0, 0, 0}, {255, 128, 0, 255, 0, 0, 0, 0}};
     float extra = 0.75f;
     uint8_t stream1[3][8];
     for (int i = 0; i < 3; ++i) {
@@ -437,7 +457,8 @@ TEST_F(DeviceTest, InputLayoutsWithTwoStreamsOffsetsAndUnfedInputs) {
     ID3D10PixelShader* colour = pixelShader(
         "float4 main(float4 p : SV_Position, float4 c : COLOR, float4 extra : TEXCOORD3) : SV_Target { return c; }");
     ID3D10PixelShader* extraPS = pixelShader(
-        "float4 main(float4 p : SV_Position, float4 c : COLOR, float4 extra : TEXCOORD3) : SV_Target { return extra; }");
+        "float4 main(float4 p : SV_Position, float4 c : COLOR, float4 extra : TEXCOORD3) : SV_Target { return extra; "
+        "}");
     device->PSSetShader(colour);
     device->Draw(3, 0);
     Image read1 = readBack(t);
@@ -478,13 +499,16 @@ TEST_F(DeviceTest, LaterInputsReadTheStreamTheirElementNames) {
         "struct Out { float4 p : SV_Position; float4 c : COLOR; };\n"
         "Out main(float2 p : POSITION, float4 c : COLOR) { Out o; o.p = float4(p, 0.5, 1); o.c = c; return o; }\n",
         &code);
+    // clang-format off
     const D3D10_INPUT_ELEMENT_DESC elements[] = {
         {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
         {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0},
     };
+    // clang-format on
     Ref<ID3D10InputLayout> layout;
     ASSERT_EQ(device->CreateInputLayout(elements, 2, code.data(), code.size(), layout.out()), S_OK);
-    const float vertices[3][6] = {{-1, 1, 0.25f, 0.5f, 0.75f, 1}, {3, 1, 0.25f, 0.5f, 0.75f, 1}, {-1, -3, 0.25f, 0.5f, 0.75f, 1}};
+    const float vertices[3][6] = {
+        {-1, 1, 0.25f, 0.5f, 0.75f, 1}, {3, 1, 0.25f, 0.5f, 0.75f, 1}, {-1, -3, 0.25f, 0.5f, 0.75f, 1}};
     D3D10_BUFFER_DESC d = {sizeof vertices, D3D10_USAGE_IMMUTABLE, D3D10_BIND_VERTEX_BUFFER, 0, 0};
     D3D10_SUBRESOURCE_DATA initial = {vertices, 0, 0};
     Ref<ID3D10Buffer> buffer;
@@ -508,7 +532,8 @@ TEST_F(DeviceTest, LaterInputsReadTheStreamTheirElementNames) {
 }
 
 TEST_F(PipelineTest, DynamicBufferMapsWithDiscardAndNoOverwrite) {
-    D3D10_BUFFER_DESC d = {UINT(sizeof(Vertex) * 6), D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_WRITE, 0};
+    D3D10_BUFFER_DESC d = {UINT(sizeof(Vertex) * 6), D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER,
+                           D3D10_CPU_ACCESS_WRITE, 0};
     Ref<ID3D10Buffer> dynamic;
     ASSERT_EQ(device->CreateBuffer(&d, nullptr, dynamic.out()), S_OK);
     bindPipeline(dynamic, 1, 1, 1, 1);
@@ -576,7 +601,8 @@ TEST_F(DeviceTest, BindingChangesOnlyTheNamedSlots) {
     EXPECT_NEAR(p[2], 0, 1e-3f) << "slot 5 unbound";
 
     // A null constant buffer reads zeros; ClearState unbinds everything.
-    ID3D10PixelShader* constants = pixelShader("cbuffer c : register(b3) { float4 v; } float4 main() : SV_Target { return v + 0.5; }");
+    ID3D10PixelShader* constants =
+        pixelShader("cbuffer c : register(b3) { float4 v; } float4 main() : SV_Target { return v + 0.5; }");
     drawFullTarget(constants);
     EXPECT_FLOAT_EQ(readBack(t).floats(0, 0)[0], 0.5f);
     device->ClearState();
@@ -627,7 +653,8 @@ TEST_F(DeviceTest, GeometryStageAndIndexedDraws) {
 TEST_F(DeviceTest, RecordingDeviceForwardsAndCounts) {
     RecordingDevice* recording = new RecordingDevice(device);
     ID3D10Texture2D* t = nullptr;
-    D3D10_TEXTURE2D_DESC d = {2, 2, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
+    D3D10_TEXTURE2D_DESC d = {
+        2, 2, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
     ASSERT_EQ(recording->CreateTexture2D(&d, nullptr, &t), S_OK);
     owned.push_back(t);
     ID3D10RenderTargetView* v = nullptr;
@@ -653,6 +680,7 @@ TEST_F(DeviceTest, TopologiesDrawTheirPrimitives) {
         "float4 main(uint id : SV_VertexID) : SV_Position {\n"
         "    float2 pixel = points[id].xy;\n"
         "    return float4(pixel.x / 4 - 1, 1 - pixel.y / 4, 0.5, 1);\n}\n");
+    // clang-format off
     struct Case {
         const char* what;
         D3D10_PRIMITIVE_TOPOLOGY topology;
@@ -666,6 +694,7 @@ TEST_F(DeviceTest, TopologiesDrawTheirPrimitives) {
         {"triangle list", D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST, 3, {{0, 0}, {8, 0}, {0, 8}}, {{1, 1}, {5, 1}}, {{7, 7}}},
         {"triangle strip", D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 4, {{0, 0}, {8, 0}, {0, 8}, {8, 8}}, {{1, 1}, {7, 7}}, {}},
     };
+    // clang-format on
     D3D10_RASTERIZER_DESC r = {D3D10_FILL_SOLID, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
     Ref<ID3D10RasterizerState> noCull;
     ASSERT_EQ(device->CreateRasterizerState(&r, noCull.out()), S_OK);
@@ -764,7 +793,8 @@ TEST_F(DeviceTest, MultisampledTargetWithMultisampledDepth) {
     ASSERT_EQ(device->CreateBuffer(&cb, nullptr, constants.out()), S_OK);
     ID3D10Buffer* b = constants;
     device->VSSetConstantBuffers(0, 1, &b);
-    ID3D10PixelShader* ps = pixelShader("cbuffer c : register(b0) { float z; } float4 main() : SV_Target { return float4(z, 0, 0, 1); }");
+    ID3D10PixelShader* ps =
+        pixelShader("cbuffer c : register(b0) { float z; } float4 main() : SV_Target { return float4(z, 0, 0, 1); }");
     device->PSSetConstantBuffers(0, 1, &b);
     bindTarget(rtv, 8, 8, dsv);
     device->VSSetShader(vs);

@@ -25,12 +25,15 @@ protected:
     // Renders a width x height RGBA32F target whose pixel (x, y) is `expression`
     // of the HLSL declarations, with texture slot 0 holding `view`, and reads it.
     Image readThroughShader(ID3D10ShaderResourceView* view, const std::string& declarations,
-                            const std::string& expression, UINT width, UINT height, ID3D10SamplerState* sampler = nullptr) {
+                            const std::string& expression, UINT width, UINT height,
+                            ID3D10SamplerState* sampler = nullptr) {
         ID3D10Texture2D* target = texture2D(width, height, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D10_BIND_RENDER_TARGET);
         bindTarget(targetView(target), width, height);
-        ID3D10PixelShader* ps = pixelShader(declarations + "\nfloat4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target {\n"
-                                                           "    int x = int(p.x), y = int(p.y);\n    return " +
-                                            expression + ";\n}\n");
+        ID3D10PixelShader* ps =
+            pixelShader(declarations +
+                        "\nfloat4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target {\n"
+                        "    int x = int(p.x), y = int(p.y);\n    return " +
+                        expression + ";\n}\n");
         device->PSSetShaderResources(0, 1, &view);
         if (sampler) device->PSSetSamplers(0, 1, &sampler);
         drawFullTarget(ps);
@@ -56,8 +59,8 @@ TEST_F(TextureReadTest, Texture2DRowZeroIsTopAndLevelsAreUploaded) {
             p[0] = uint8_t(x * 10), p[1] = uint8_t(y * 10), p[2] = 0, p[3] = 255;
         }
     for (UINT i = 0; i < 4; ++i) level1[i * 4] = 200, level1[i * 4 + 1] = uint8_t(i * 50), level1[i * 4 + 3] = 255;
-    D3D10_TEXTURE2D_DESC d = {4, 4, 2, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE,
-                              D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC d = {
+        4, 4, 2, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     D3D10_SUBRESOURCE_DATA init[2] = {{level0.data(), 16, 0}, {level1.data(), 8, 0}};
     ID3D10Texture2D* texture = nullptr;
     ASSERT_EQ(device->CreateTexture2D(&d, init, &texture), S_OK);
@@ -67,7 +70,8 @@ TEST_F(TextureReadTest, Texture2DRowZeroIsTopAndLevelsAreUploaded) {
     for (UINT y = 0; y < 4; ++y)
         for (UINT x = 0; x < 4; ++x) expectPixel(top, x, y, x * 10 / 255.0f, y * 10 / 255.0f, 0, 1, 1e-3f, "level 0");
     Image second = readThroughShader(view, "Texture2D t : register(t0);", "t.Load(int3(x, y, 1))", 2, 2);
-    for (UINT i = 0; i < 4; ++i) expectPixel(second, i % 2, i / 2, 200 / 255.0f, i * 50 / 255.0f, 0, 1, 1e-3f, "level 1");
+    for (UINT i = 0; i < 4; ++i)
+        expectPixel(second, i % 2, i / 2, 200 / 255.0f, i * 50 / 255.0f, 0, 1, 1e-3f, "level 1");
 }
 
 TEST_F(TextureReadTest, EveryTextureKindThroughItsView) {
@@ -81,7 +85,8 @@ TEST_F(TextureReadTest, EveryTextureKindThroughItsView) {
     const uint8_t* slices[] = {s0.data(), s1.data(), s2.data()};
 
     {  // 1D array of 3, a one-slice 1D array view of slice 2
-        D3D10_TEXTURE1D_DESC d = {4, 1, 3, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE1D_DESC d = {
+            4, 1, 3, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
         D3D10_SUBRESOURCE_DATA init[3];
         for (UINT s = 0; s < 3; ++s) init[s] = {slices[s], 0, 0};
         ID3D10Texture1D* t = nullptr;
@@ -91,14 +96,16 @@ TEST_F(TextureReadTest, EveryTextureKindThroughItsView) {
         v.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
         v.ViewDimension = D3D10_1_SRV_DIMENSION_TEXTURE1DARRAY;
         v.Texture1DArray = {0, 1, 2, 1};
-        Image image = readThroughShader(shaderView(t, &v), "Texture1DArray t : register(t0);", "t.Load(int3(x, 0, 0))", 4, 1);
+        Image image =
+            readThroughShader(shaderView(t, &v), "Texture1DArray t : register(t0);", "t.Load(int3(x, 0, 0))", 4, 1);
         for (UINT x = 0; x < 4; ++x) expectPixel(image, x, 0, (20 + x) / 255.0f, 0, 0, 1, 1e-3f, "1D array slice 2");
-        Image whole = readThroughShader(shaderView(t), "Texture1DArray t : register(t0);", "t.Load(int3(x, 1, 0))", 4, 1);
+        Image whole =
+            readThroughShader(shaderView(t), "Texture1DArray t : register(t0);", "t.Load(int3(x, 1, 0))", 4, 1);
         for (UINT x = 0; x < 4; ++x) expectPixel(whole, x, 0, (10 + x) / 255.0f, 0, 0, 1, 1e-3f, "1D array, slice 1");
     }
     {  // 2D array of 3 (2 x 2), a one-slice view of slice 1
-        D3D10_TEXTURE2D_DESC d = {2, 2, 1, 3, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE,
-                                  D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE2D_DESC d = {
+            2, 2, 1, 3, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
         D3D10_SUBRESOURCE_DATA init[3];
         for (UINT s = 0; s < 3; ++s) init[s] = {slices[s], 8, 0};
         ID3D10Texture2D* t = nullptr;
@@ -108,25 +115,37 @@ TEST_F(TextureReadTest, EveryTextureKindThroughItsView) {
         v.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
         v.ViewDimension = D3D10_1_SRV_DIMENSION_TEXTURE2DARRAY;
         v.Texture2DArray = {0, 1, 1, 1};
-        Image image = readThroughShader(shaderView(t, &v), "Texture2DArray t : register(t0);", "t.Load(int4(x, y, 0, 0))", 2, 2);
-        for (UINT i = 0; i < 4; ++i) expectPixel(image, i % 2, i / 2, (10 + i) / 255.0f, 0, 0, 1, 1e-3f, "2D array slice 1");
+        Image image =
+            readThroughShader(shaderView(t, &v), "Texture2DArray t : register(t0);", "t.Load(int4(x, y, 0, 0))", 2, 2);
+        for (UINT i = 0; i < 4; ++i)
+            expectPixel(image, i % 2, i / 2, (10 + i) / 255.0f, 0, 0, 1, 1e-3f, "2D array slice 1");
     }
     {  // 3D, 2 x 2 x 3: pixel (x, y) of a 6 x 2 target reads texel (x % 2, y, x / 2)
-        D3D10_TEXTURE3D_DESC d = {2, 2, 3, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE3D_DESC d = {
+            2, 2, 3, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
         std::vector<uint8_t> volume;
         for (UINT z = 0; z < 3; ++z) volume.insert(volume.end(), slices[z], slices[z] + 16);
         D3D10_SUBRESOURCE_DATA init = {volume.data(), 8, 16};
         ID3D10Texture3D* t = nullptr;
         ASSERT_EQ(device->CreateTexture3D(&d, &init, &t), S_OK);
         owned.push_back(t);
-        Image image = readThroughShader(shaderView(t), "Texture3D t : register(t0);", "t.Load(int4(x % 2, y, x / 2, 0))", 6, 2);
+        Image image =
+            readThroughShader(shaderView(t), "Texture3D t : register(t0);", "t.Load(int4(x % 2, y, x / 2, 0))", 6, 2);
         for (UINT y = 0; y < 2; ++y)
             for (UINT x = 0; x < 6; ++x)
                 expectPixel(image, x, y, (10 * (x / 2) + y * 2 + x % 2) / 255.0f, 0, 0, 1, 1e-3f, "3D");
     }
     {  // cube: face f is one colour, red = 40 * f; sampled along each axis
-        D3D10_TEXTURE2D_DESC d = {2, 2, 1, 6, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE,
-                                  D3D10_BIND_SHADER_RESOURCE, 0, D3D10_RESOURCE_MISC_TEXTURECUBE};
+        D3D10_TEXTURE2D_DESC d = {2,
+                                  2,
+                                  1,
+                                  6,
+                                  DXGI_FORMAT_R8G8B8A8_UNORM,
+                                  {1, 0},
+                                  D3D10_USAGE_IMMUTABLE,
+                                  D3D10_BIND_SHADER_RESOURCE,
+                                  0,
+                                  D3D10_RESOURCE_MISC_TEXTURECUBE};
         std::vector<std::vector<uint8_t>> faces;
         D3D10_SUBRESOURCE_DATA init[6];
         for (UINT f = 0; f < 6; ++f) {
@@ -142,11 +161,11 @@ TEST_F(TextureReadTest, EveryTextureKindThroughItsView) {
         ID3D10SamplerState* sampler = nullptr;
         ASSERT_EQ(device->CreateSamplerState(&sd, &sampler), S_OK);
         owned.push_back(sampler);
-        Image image = readThroughShader(
-            shaderView(t),
-            "TextureCube t : register(t0); SamplerState s : register(s0);\n"
-            "static const float3 axes[6] = { float3(1,0,0), float3(-1,0,0), float3(0,1,0), float3(0,-1,0), float3(0,0,1), float3(0,0,-1) };",
-            "t.Sample(s, axes[x])", 6, 1, sampler);
+        Image image = readThroughShader(shaderView(t),
+                                        "TextureCube t : register(t0); SamplerState s : register(s0);\n"
+                                        "static const float3 axes[6] = { float3(1,0,0), float3(-1,0,0), float3(0,1,0), "
+                                        "float3(0,-1,0), float3(0,0,1), float3(0,0,-1) };",
+                                        "t.Sample(s, axes[x])", 6, 1, sampler);
         for (UINT f = 0; f < 6; ++f) expectPixel(image, f, 0, 40 * f / 255.0f, 0, 0, 1, 1e-3f, "cube face");
     }
 }
@@ -172,22 +191,68 @@ TEST_F(TextureReadTest, OneFormatOfEachClass) {
     // endpoint 1 = black, so the four-colour palette; BC2/BC3 add alpha; BC4/BC5
     // single channels with endpoint 0 = 255 (BC5 green = 0).
     const uint8_t bc1[8] = {0x00, 0xf8, 0x00, 0x00, 0, 0, 0, 0};
-    uint8_t bc2[16] = {}, bc3[16] = {}, bc4[8] = {255, 0, 0, 0, 0, 0, 0, 0}, bc5[16] = {255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0};
+    uint8_t bc2[16] = {}, bc3[16] = {}, bc4[8] = {255, 0, 0, 0, 0, 0, 0, 0},
+            bc5[16] = {255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i) bc2[i] = 0x88;  // alpha 8/15 everywhere
     std::memcpy(bc2 + 8, bc1, 8);
     bc3[0] = 128, bc3[1] = 0;  // alpha endpoint 0 = 128, every index 0
     std::memcpy(bc3 + 8, bc1, 8);
     const std::vector<Case> cases = {
-        {"unorm 8", DXGI_FORMAT_R8G8B8A8_UNORM, {51, 102, 153, 204}, "Texture2D<float4> t : register(t0);", {0.2f, 0.4f, 0.6f, 0.8f}, 1e-3f},
-        {"srgb decodes", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, {188, 0, 255, 128}, "Texture2D<float4> t : register(t0);", {0.5029f, 0, 1, 128 / 255.0f}, 2e-3f},
-        {"half float", DXGI_FORMAT_R16G16B16A16_FLOAT, bytesOf(halves, 8), "Texture2D<float4> t : register(t0);", {0.5f, -2, 8, 1}, 0},
-        {"float", DXGI_FORMAT_R32G32B32A32_FLOAT, bytesOf(floats, 16), "Texture2D<float4> t : register(t0);", {0.25f, -1.5f, 1e6f, 3}, 0},
-        {"one channel: green, blue 0, alpha 1", DXGI_FORMAT_R8_UNORM, {255}, "Texture2D<float4> t : register(t0);", {1, 0, 0, 1}, 1e-3f},
-        {"unsigned integer", DXGI_FORMAT_R32G32B32A32_UINT, bytesOf(uints, 16), "Texture2D<uint4> t : register(t0);", {7, 4294967295.0f, 123456789.0f, 0}, 1},
-        {"signed integer", DXGI_FORMAT_R16G16_SINT, bytesOf(shorts, 4), "Texture2D<int4> t : register(t0);", {-300, 12000, 0, 1}, 0},
+        {"unorm 8",
+         DXGI_FORMAT_R8G8B8A8_UNORM,
+         {51, 102, 153, 204},
+         "Texture2D<float4> t : register(t0);",
+         {0.2f, 0.4f, 0.6f, 0.8f},
+         1e-3f},
+        {"srgb decodes",
+         DXGI_FORMAT_R8G8B8A8_UNORM_SRGB,
+         {188, 0, 255, 128},
+         "Texture2D<float4> t : register(t0);",
+         {0.5029f, 0, 1, 128 / 255.0f},
+         2e-3f},
+        {"half float",
+         DXGI_FORMAT_R16G16B16A16_FLOAT,
+         bytesOf(halves, 8),
+         "Texture2D<float4> t : register(t0);",
+         {0.5f, -2, 8, 1},
+         0},
+        {"float",
+         DXGI_FORMAT_R32G32B32A32_FLOAT,
+         bytesOf(floats, 16),
+         "Texture2D<float4> t : register(t0);",
+         {0.25f, -1.5f, 1e6f, 3},
+         0},
+        {"one channel: green, blue 0, alpha 1",
+         DXGI_FORMAT_R8_UNORM,
+         {255},
+         "Texture2D<float4> t : register(t0);",
+         {1, 0, 0, 1},
+         1e-3f},
+        {"unsigned integer",
+         DXGI_FORMAT_R32G32B32A32_UINT,
+         bytesOf(uints, 16),
+         "Texture2D<uint4> t : register(t0);",
+         {7, 4294967295.0f, 123456789.0f, 0},
+         1},
+        {"signed integer",
+         DXGI_FORMAT_R16G16_SINT,
+         bytesOf(shorts, 4),
+         "Texture2D<int4> t : register(t0);",
+         {-300, 12000, 0, 1},
+         0},
         {"bc1", DXGI_FORMAT_BC1_UNORM, bytesOf(bc1, 8), "Texture2D<float4> t : register(t0);", {1, 0, 0, 1}, 1e-3f},
-        {"bc2", DXGI_FORMAT_BC2_UNORM, bytesOf(bc2, 16), "Texture2D<float4> t : register(t0);", {1, 0, 0, 8 / 15.0f}, 1e-3f},
-        {"bc3", DXGI_FORMAT_BC3_UNORM, bytesOf(bc3, 16), "Texture2D<float4> t : register(t0);", {1, 0, 0, 128 / 255.0f}, 2e-3f},
+        {"bc2",
+         DXGI_FORMAT_BC2_UNORM,
+         bytesOf(bc2, 16),
+         "Texture2D<float4> t : register(t0);",
+         {1, 0, 0, 8 / 15.0f},
+         1e-3f},
+        {"bc3",
+         DXGI_FORMAT_BC3_UNORM,
+         bytesOf(bc3, 16),
+         "Texture2D<float4> t : register(t0);",
+         {1, 0, 0, 128 / 255.0f},
+         2e-3f},
         {"bc4", DXGI_FORMAT_BC4_UNORM, bytesOf(bc4, 8), "Texture2D<float4> t : register(t0);", {1, 0, 0, 1}, 1e-3f},
         {"bc5", DXGI_FORMAT_BC5_UNORM, bytesOf(bc5, 16), "Texture2D<float4> t : register(t0);", {1, 0, 0, 1}, 1e-3f},
     };
@@ -195,7 +260,8 @@ TEST_F(TextureReadTest, OneFormatOfEachClass) {
         const FormatInfo* info = lookupFormat(c.format);
         ASSERT_NE(info, nullptr) << c.what;
         const UINT size = info->compressed ? 4 : 1;
-        D3D10_TEXTURE2D_DESC d = {size, size, 1, 1, c.format, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE2D_DESC d = {size, size, 1, 1, c.format, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE,
+                                  0,    0};
         D3D10_SUBRESOURCE_DATA init = {c.texel.data(), UINT(c.texel.size()), 0};
         ID3D10Texture2D* t = nullptr;
         ASSERT_EQ(device->CreateTexture2D(&d, &init, &t), S_OK) << c.what;
@@ -203,14 +269,15 @@ TEST_F(TextureReadTest, OneFormatOfEachClass) {
         Image image = readThroughShader(shaderView(t), c.declaration, "float4(t.Load(int3(x, y, 0)))", size, size);
         for (UINT y = 0; y < size; ++y)
             for (UINT x = 0; x < size; ++x)
-                expectPixel(image, x, y, c.expected[0], c.expected[1], c.expected[2], c.expected[3], c.tolerance, c.what);
+                expectPixel(image, x, y, c.expected[0], c.expected[1], c.expected[2], c.expected[3], c.tolerance,
+                            c.what);
     }
 }
 
 TEST_F(TextureReadTest, TypelessThroughTypedViewsAndDepthThroughItsReadFormat) {
     const uint8_t texel[4] = {188, 188, 188, 255};
-    D3D10_TEXTURE2D_DESC d = {1, 1, 1, 1, DXGI_FORMAT_R8G8B8A8_TYPELESS, {1, 0}, D3D10_USAGE_IMMUTABLE,
-                              D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC d = {
+        1, 1, 1, 1, DXGI_FORMAT_R8G8B8A8_TYPELESS, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     D3D10_SUBRESOURCE_DATA init = {texel, 4, 0};
     ID3D10Texture2D* t = nullptr;
     ASSERT_EQ(device->CreateTexture2D(&d, &init, &t), S_OK);
@@ -225,6 +292,7 @@ TEST_F(TextureReadTest, TypelessThroughTypedViewsAndDepthThroughItsReadFormat) {
     Image srgb = readThroughShader(shaderView(t, &v), "Texture2D t : register(t0);", "t.Load(int3(x, y, 0))", 1, 1);
     expectPixel(srgb, 0, 0, 0.5029f, 0.5029f, 0.5029f, 1, 2e-3f, "srgb view");
 
+    // clang-format off
     struct DepthCase {
         UINT typeless, depth, read;
     } depthCases[] = {
@@ -232,9 +300,11 @@ TEST_F(TextureReadTest, TypelessThroughTypedViewsAndDepthThroughItsReadFormat) {
         {DXGI_FORMAT_R16_TYPELESS, DXGI_FORMAT_D16_UNORM, DXGI_FORMAT_R16_UNORM},
         {DXGI_FORMAT_R32_TYPELESS, DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_R32_FLOAT},
     };
+    // clang-format on
     for (const DepthCase& c : depthCases) {
-        D3D10_TEXTURE2D_DESC dd = {4, 4, 1, 1, c.typeless, {1, 0}, D3D10_USAGE_DEFAULT,
-                                   D3D10_BIND_DEPTH_STENCIL | D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE2D_DESC dd = {
+            4, 4, 1, 1, c.typeless, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL | D3D10_BIND_SHADER_RESOURCE,
+            0, 0};
         ID3D10Texture2D* depthTexture = nullptr;
         ASSERT_EQ(device->CreateTexture2D(&dd, nullptr, &depthTexture), S_OK) << c.typeless;
         owned.push_back(depthTexture);
@@ -267,12 +337,14 @@ TEST_F(DeviceTest, ClearsFollowTheTargetFormatAndIgnoreScissorAndMasks) {
         std::memcpy(b.data(), words.begin(), b.size());
         return b;
     };
+    // clang-format off
     const Case cases[] = {
         {"unorm", DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0.5f, 0, 0.2f}, {255, 128, 0, 51}},
         {"srgb encodes", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, {0.5f, 0, 1, 1}, {188, 0, 255, 255}},
         {"unsigned integer", DXGI_FORMAT_R32G32_UINT, {7, 65536, 0, 0}, bytesOf({7, 65536})},
         {"float", DXGI_FORMAT_R32_FLOAT, {-2.5f, 0, 0, 0}, bytesOf({0xc0200000u})},
     };
+    // clang-format on
     // A scissor rectangle and write mask that would hide everything if a clear honoured them.
     D3D10_RASTERIZER_DESC r = {D3D10_FILL_SOLID, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, TRUE, FALSE, FALSE};
     Ref<ID3D10RasterizerState> scissored;
@@ -296,7 +368,8 @@ TEST_F(DeviceTest, ClearsFollowTheTargetFormatAndIgnoreScissorAndMasks) {
         Image image = readBack(t);
         for (UINT y = 0; y < 2; ++y)
             for (UINT x = 0; x < 3; ++x)
-                EXPECT_EQ(0, std::memcmp(image.at(x, y), c.expected.data(), c.expected.size())) << c.what << " " << x << "," << y;
+                EXPECT_EQ(0, std::memcmp(image.at(x, y), c.expected.data(), c.expected.size()))
+                    << c.what << " " << x << "," << y;
     }
 }
 
@@ -309,8 +382,8 @@ TEST_F(DeviceTest, StagingReadbackHonoursItsRowPitchAndInitialPitches) {
             p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = 9, p[3] = 1;
         }
     ID3D10Texture2D* t = texture2D(5, 3, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_SHADER_RESOURCE, 1, source.data(), 32);
-    D3D10_TEXTURE2D_DESC s = {5, 3, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_STAGING, 0,
-                              D3D10_CPU_ACCESS_READ, 0};
+    D3D10_TEXTURE2D_DESC s = {
+        5, 3, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ, 0};
     Ref<ID3D10Texture2D> staging;
     ASSERT_EQ(device->CreateTexture2D(&s, nullptr, staging.out()), S_OK);
     device->CopyResource(staging, t);
@@ -368,6 +441,7 @@ TEST_F(DeviceTest, UpdateSubresourceOfBlocksNeedsWholeBlocks) {
     ASSERT_EQ(device->CreateTexture2D(&desc, &init, &t), S_OK);
     owned.push_back(t);
     std::vector<uint8_t> block(2 * 8, 0xab);
+    // clang-format off
     const struct {
         D3D10_BOX box;
         bool written;
@@ -377,6 +451,7 @@ TEST_F(DeviceTest, UpdateSubresourceOfBlocksNeedsWholeBlocks) {
         {{0, 4, 0, 6, 8, 1}, false},  // right inside the second block column
         {{1, 0, 0, 8, 4, 1}, false},  // left not on a block
     };
+    // clang-format on
     for (const auto& c : cases) {
         D3D10_TEXTURE2D_DESC s = desc;
         s.Usage = D3D10_USAGE_STAGING, s.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
@@ -398,7 +473,8 @@ TEST_F(DeviceTest, UpdateSubresourceOfBlocksNeedsWholeBlocks) {
         const uint8_t* last = static_cast<const uint8_t*>(mapped.pData) + mapped.RowPitch + 8;
         bool anyWritten = false;
         for (UINT row = 0; row < 2; ++row)
-            for (UINT i = 0; i < 16; ++i) anyWritten |= static_cast<const uint8_t*>(mapped.pData)[row * mapped.RowPitch + i] != 0;
+            for (UINT i = 0; i < 16; ++i)
+                anyWritten |= static_cast<const uint8_t*>(mapped.pData)[row * mapped.RowPitch + i] != 0;
         EXPECT_EQ(anyWritten, c.written) << c.box.left << "," << c.box.top << " " << c.box.right << "," << c.box.bottom;
         if (c.written) {
             EXPECT_EQ(last[0], 0xab);
@@ -435,20 +511,21 @@ TEST_F(DeviceTest, BuffersCopyUpdateAndReadBack) {
 }
 
 TEST_F(TextureReadTest, BlockTargetCopiesIntoBC1BitForBitAndSamples) {
-    ID3D10Texture2D* blocks = texture2D(256, 256, DXGI_FORMAT_R32G32_UINT,
-                                        D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE);
+    ID3D10Texture2D* blocks =
+        texture2D(256, 256, DXGI_FORMAT_R32G32_UINT, D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE);
     ID3D10RenderTargetView* view = targetView(blocks);
-    D3D10_TEXTURE2D_DESC bcDesc = {1024, 1024, 1, 1, DXGI_FORMAT_BC1_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                                   D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC bcDesc = {
+        1024, 1024, 1, 1, DXGI_FORMAT_BC1_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     ID3D10Texture2D* bc1 = nullptr;
     ASSERT_EQ(device->CreateTexture2D(&bcDesc, nullptr, &bc1), S_OK);
     owned.push_back(bc1);
 
     // Arbitrary bits: every texel different.
     bindTarget(view, 256, 256);
-    drawFullTarget(pixelShader("uint2 main(float4 p : SV_Position) : SV_Target {\n"
-                               "    uint x = uint(p.x), y = uint(p.y);\n"
-                               "    return uint2(x | (y << 16) | 0x80008000u, (x * 2654435761u) ^ (y * 40503u));\n}\n"));
+    drawFullTarget(
+        pixelShader("uint2 main(float4 p : SV_Position) : SV_Target {\n"
+                    "    uint x = uint(p.x), y = uint(p.y);\n"
+                    "    return uint2(x | (y << 16) | 0x80008000u, (x * 2654435761u) ^ (y * 40503u));\n}\n"));
     device->CopyResource(bc1, blocks);
     Image source = readBack(blocks);
     Image copied = readBack(bc1);
@@ -460,9 +537,10 @@ TEST_F(TextureReadTest, BlockTargetCopiesIntoBC1BitForBitAndSamples) {
 
     // Known blocks: red where x + y is even, blue where it is odd (index 0
     // everywhere, four-colour palette since red 0xf800 > blue 0x001f).
-    drawFullTarget(pixelShader("uint2 main(float4 p : SV_Position) : SV_Target {\n"
-                               "    uint x = uint(p.x), y = uint(p.y);\n"
-                               "    return ((x + y) & 1) ? uint2(0x001fu | (0u << 16), 0u) : uint2(0xf800u | (0x0000u << 16), 0u);\n}\n"));
+    drawFullTarget(pixelShader(
+        "uint2 main(float4 p : SV_Position) : SV_Target {\n"
+        "    uint x = uint(p.x), y = uint(p.y);\n"
+        "    return ((x + y) & 1) ? uint2(0x001fu | (0u << 16), 0u) : uint2(0xf800u | (0x0000u << 16), 0u);\n}\n"));
     device->CopyResource(bc1, blocks);
     Image seen = readThroughShader(shaderView(bc1), "Texture2D t : register(t0);", "t.Load(int3(x, y, 0))", 16, 8);
     for (UINT y = 0; y < 8; ++y)
@@ -505,8 +583,16 @@ TEST_F(DeviceTest, ResolveAveragesSamples) {
     EXPECT_LT(edge, 255) << "the diagonal pixel is partly covered";
 
     // A multisampled view reads single samples.
-    D3D10_TEXTURE2D_DESC d = {4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {4, 0}, D3D10_USAGE_DEFAULT,
-                              D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC d = {4,
+                              4,
+                              1,
+                              1,
+                              DXGI_FORMAT_R8G8B8A8_UNORM,
+                              {4, 0},
+                              D3D10_USAGE_DEFAULT,
+                              D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE,
+                              0,
+                              0};
     ID3D10Texture2D* readable = nullptr;
     ASSERT_EQ(device->CreateTexture2D(&d, nullptr, &readable), S_OK);
     owned.push_back(readable);
@@ -517,8 +603,9 @@ TEST_F(DeviceTest, ResolveAveragesSamples) {
     ID3D10ShaderResourceView* srv = shaderView(readable);
     device->PSSetShaderResources(0, 1, &srv);
     device->VSSetShader(fullTargetVS);
-    drawFullTarget(pixelShader("Texture2DMS<float4> t : register(t0);\n"
-                               "float4 main(float4 p : SV_Position) : SV_Target { return t.Load(int2(p.xy), 3); }"));
+    drawFullTarget(
+        pixelShader("Texture2DMS<float4> t : register(t0);\n"
+                    "float4 main(float4 p : SV_Position) : SV_Target { return t.Load(int2(p.xy), 3); }"));
     EXPECT_NEAR(readBack(target).floats(2, 2)[0], 0.5f, 3e-3f);
 }
 
@@ -547,13 +634,14 @@ TEST_F(TextureReadTest, SamplerStatesFilterAddressAndLevelRange) {
     // Two levels: level 0 is red/green by column, level 1 is blue.
     const uint32_t level0[4] = {0xff0000ffu, 0xff00ff00u, 0xff0000ffu, 0xff00ff00u};  // 2 x 2: red, green / red, green
     const uint32_t level1[1] = {0xffff0000u};
-    D3D10_TEXTURE2D_DESC d = {2, 2, 2, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE,
-                              D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC d = {
+        2, 2, 2, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     D3D10_SUBRESOURCE_DATA init[2] = {{level0, 8, 0}, {level1, 4, 0}};
     ID3D10Texture2D* t = nullptr;
     ASSERT_EQ(device->CreateTexture2D(&d, init, &t), S_OK);
     owned.push_back(t);
     ID3D10ShaderResourceView* view = shaderView(t);
+    // clang-format off
     struct Case {
         const char* what;
         UINT filter, address;
@@ -572,6 +660,7 @@ TEST_F(TextureReadTest, SamplerStatesFilterAddressAndLevelRange) {
         {"MaxLOD 0 keeps the top level", D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, 0,
          "t.SampleLevel(s, float2(0.25, 0.25), 1)", {1, 0, 0}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         D3D10_SAMPLER_DESC sd = defaultSamplerDesc();
         sd.Filter = c.filter;
@@ -581,8 +670,8 @@ TEST_F(TextureReadTest, SamplerStatesFilterAddressAndLevelRange) {
         ID3D10SamplerState* sampler = nullptr;
         ASSERT_EQ(device->CreateSamplerState(&sd, &sampler), S_OK) << c.what;
         owned.push_back(sampler);
-        Image image = readThroughShader(view, "Texture2D t : register(t0); SamplerState s : register(s0);", c.expression,
-                                        1, 1, sampler);
+        Image image = readThroughShader(view, "Texture2D t : register(t0); SamplerState s : register(s0);",
+                                        c.expression, 1, 1, sampler);
         expectPixel(image, 0, 0, c.expected[0], c.expected[1], c.expected[2], 1, 2e-2f, c.what);
     }
     // A null sampler slot samples with the default state (linear, clamped).
@@ -594,8 +683,16 @@ TEST_F(TextureReadTest, SamplerStatesFilterAddressAndLevelRange) {
 }
 
 TEST_F(TextureReadTest, ComparisonSamplerOnADepthTexture) {
-    D3D10_TEXTURE2D_DESC dd = {4, 4, 1, 1, DXGI_FORMAT_R32_TYPELESS, {1, 0}, D3D10_USAGE_DEFAULT,
-                               D3D10_BIND_DEPTH_STENCIL | D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC dd = {4,
+                               4,
+                               1,
+                               1,
+                               DXGI_FORMAT_R32_TYPELESS,
+                               {1, 0},
+                               D3D10_USAGE_DEFAULT,
+                               D3D10_BIND_DEPTH_STENCIL | D3D10_BIND_SHADER_RESOURCE,
+                               0,
+                               0};
     ID3D10Texture2D* depth = nullptr;
     ASSERT_EQ(device->CreateTexture2D(&dd, nullptr, &depth), S_OK);
     owned.push_back(depth);
@@ -617,17 +714,18 @@ TEST_F(TextureReadTest, ComparisonSamplerOnADepthTexture) {
     ID3D10SamplerState* sampler = nullptr;
     ASSERT_EQ(device->CreateSamplerState(&sd, &sampler), S_OK);
     owned.push_back(sampler);
-    Image image = readThroughShader(
-        view, "Texture2D t : register(t0); SamplerComparisonState s : register(s0);",
-        "float4(t.SampleCmpLevelZero(s, float2(0.5, 0.5), 0.25), t.SampleCmpLevelZero(s, float2(0.5, 0.5), 0.75), 0, 1)",
-        1, 1, sampler);
+    Image image = readThroughShader(view, "Texture2D t : register(t0); SamplerComparisonState s : register(s0);",
+                                    "float4(t.SampleCmpLevelZero(s, float2(0.5, 0.5), 0.25), t.SampleCmpLevelZero(s, "
+                                    "float2(0.5, 0.5), 0.75), 0, 1)",
+                                    1, 1, sampler);
     expectPixel(image, 0, 0, 1, 0, 0, 1, 1e-3f, "0.25 <= 0.5 passes, 0.75 does not");
 }
 
 TEST_F(DeviceTest, MultipleTargetsSlicesAndPerTargetWriteMasks) {
     // Two targets: the second an array of 2 whose slice 1 is drawn into.
     ID3D10Texture2D* first = texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_RENDER_TARGET);
-    D3D10_TEXTURE2D_DESC a = {4, 4, 1, 2, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
+    D3D10_TEXTURE2D_DESC a = {
+        4, 4, 1, 2, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
     ID3D10Texture2D* array = nullptr;
     ASSERT_EQ(device->CreateTexture2D(&a, nullptr, &array), S_OK);
     owned.push_back(array);
@@ -683,18 +781,28 @@ TEST_F(DeviceTest, EverySubresourceOfACompressedCubeWithLevels) {
             const UINT blocksWide = level == 0 ? 2 : 1, blocks = blocksWide * blocksWide;
             std::vector<uint8_t> bytes;  // filled by push_back: GCC 12 at -O3 misreads indexed stores here
             for (UINT b = 0; b < blocks; ++b)
-                for (UINT k = 0; k < 8; ++k) bytes.push_back(uint8_t(k == 0 ? face * levels + level : k == 1 ? b : 0x5a + k));
+                for (UINT k = 0; k < 8; ++k)
+                    bytes.push_back(uint8_t(k == 0 ? face * levels + level : k == 1 ? b : 0x5a + k));
             data.push_back(bytes);
         }
     for (const auto& bytes : data) init.push_back({bytes.data(), UINT(bytes.size() == 32 ? 16 : 8), 0});
-    D3D10_TEXTURE2D_DESC d = {8, 8, levels, faces, DXGI_FORMAT_BC1_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE,
-                              D3D10_BIND_SHADER_RESOURCE, 0, D3D10_RESOURCE_MISC_TEXTURECUBE};
+    D3D10_TEXTURE2D_DESC d = {8,
+                              8,
+                              levels,
+                              faces,
+                              DXGI_FORMAT_BC1_UNORM,
+                              {1, 0},
+                              D3D10_USAGE_IMMUTABLE,
+                              D3D10_BIND_SHADER_RESOURCE,
+                              0,
+                              D3D10_RESOURCE_MISC_TEXTURECUBE};
     ID3D10Texture2D* cube = nullptr;
     ASSERT_EQ(device->CreateTexture2D(&d, init.data(), &cube), S_OK);
     owned.push_back(cube);
     for (UINT i = 0; i < faces * levels; ++i) {
         Image image = readBack(cube, i);
-        EXPECT_EQ(image.bytes, data[i]) << "subresource " << i << " (face " << i / levels << ", level " << i % levels << ")";
+        EXPECT_EQ(image.bytes, data[i]) << "subresource " << i << " (face " << i / levels << ", level " << i % levels
+                                        << ")";
     }
     // The whole cube as a cube view.
     EXPECT_NE(shaderView(cube), nullptr);
@@ -716,7 +824,8 @@ TEST_F(DeviceTest, DepthStencilReadsBackInDirect3DLayout) {
 
     // Depth and colour of the same texel size are not copied into each other.
     std::vector<uint32_t> ones(4 * 2, 0xffffffffu);
-    ID3D10Texture2D* colour = texture2D(4, 2, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_SHADER_RESOURCE, 1, ones.data(), 16);
+    ID3D10Texture2D* colour =
+        texture2D(4, 2, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_SHADER_RESOURCE, 1, ones.data(), 16);
     device->CopyResource(depth, colour);
     EXPECT_EQ(readBack(depth).rgba(0, 0), stencilOnly);
     device->CopyResource(colour, depth);
@@ -726,8 +835,8 @@ TEST_F(DeviceTest, DepthStencilReadsBackInDirect3DLayout) {
 TEST_F(DeviceTest, EveryFormatOfTheImageTableRoundTrips) {
     // The DXGI formats that image formats and targets map to: uploaded as a
     // 4 x 4 texture (one block for compressed ones) and read back unchanged.
-    const UINT formats[] = {61, 49, 28, 29, 56, 35, 11, 54, 34, 10, 41, 16, 6, 2, 59, 38, 14, 43, 18, 8, 4, 57, 36,
-                            12, 42, 17, 7, 3, 67, 26, 85, 24, 71, 72, 74, 75, 77, 78, 80, 83};
+    const UINT formats[] = {61, 49, 28, 29, 56, 35, 11, 54, 34, 10, 41, 16, 6,  2,  59, 38, 14, 43, 18, 8,
+                            4,  57, 36, 12, 42, 17, 7,  3,  67, 26, 85, 24, 71, 72, 74, 75, 77, 78, 80, 83};
     for (UINT format : formats) {
         const FormatInfo* info = lookupFormat(format);
         ASSERT_NE(info, nullptr) << format;

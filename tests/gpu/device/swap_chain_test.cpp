@@ -105,7 +105,8 @@ protected:
             if (image) {
                 pixels.assign(size_t(width) * height, 0);
                 for (int y = 0; y < height; ++y)
-                    for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = uint32_t(XGetPixel(image, x, y)) & 0xffffff;
+                    for (int x = 0; x < width; ++x)
+                        pixels[size_t(y) * width + x] = uint32_t(XGetPixel(image, x, y)) & 0xffffff;
                 XDestroyImage(image);
                 if (pixels[0] == topLeft) break;
             }
@@ -136,7 +137,8 @@ TEST_F(SwapChainTest, PresentShowsTheBackBufferUpright) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             picture[size_t(y) * width + x] = y >= height / 2 ? (x >= 48 && y >= 40 ? 0xff808080u : 0xffff0000u)
-                                                             : x < 16 ? 0xff00ff00u : 0xff0000ffu;
+                                             : x < 16        ? 0xff00ff00u
+                                                             : 0xff0000ffu;
     device->UpdateSubresource(buffer, 0, nullptr, picture.data(), width * 4, 0);
     std::vector<uint32_t> shown = windowContent(0x00ff00);
     ASSERT_EQ(shown.size(), size_t(width) * height);
