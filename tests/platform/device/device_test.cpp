@@ -251,6 +251,46 @@ TEST_F(DeviceTest, AltEnterSwitchesToFullscreenAndBackThroughRestarts) {
     EXPECT_EQ(record.exitDevices, 3);
 }
 
+// A window that shows nothing (unmapped, as when minimised) stops the frames
+// and the clock; the first frame after it is shown again covers the pause.
+TEST_F(DeviceTest, AHiddenWindowStopsFramesUntilItIsShownAgain) {
+    const float pause = 0.6f;
+    size_t framesBefore = 0;
+    size_t sizesBefore = 0;
+    float hiddenAt = 0;
+    std::vector<TestApp::Step> steps = {
+        windowShown(window),
+        [&](TestApp&) {
+            std::string id = std::to_string(window);
+            EXPECT_EQ(shell("xdotool windowunmap --sync " + id + " && (sleep " + std::to_string(pause) +
+                            "; xdotool windowmap " + id + ") > /dev/null 2>&1 &"),
+                      0);
+            framesBefore = record.frameTimes.size();
+            sizesBefore = record.sizes.size();
+            hiddenAt = getTime();
+            return true;
+        },
+        // The window is shown again after the pause; a few frames follow.
+        [&](TestApp&) { return getTime() > hiddenAt + pause + 0.3f; },
+        [&](TestApp&) {
+            // Frames may run until the window layer has seen the window go;
+            // the first one after it is shown again spans the pause.
+            float longest = 0;
+            for (size_t i = framesBefore; i < record.frameTimes.size(); i++)
+                longest = std::max(longest, record.frameTimes[i]);
+            EXPECT_GE(longest, pause - 0.15f);
+            for (size_t i = sizesBefore; i < record.sizes.size(); i++) {
+                EXPECT_EQ(record.sizes[i].first, 640) << "hiding and showing keep the size";
+                EXPECT_EQ(record.sizes[i].second, 480);
+            }
+            return true;
+        },
+        type(window, "Escape"),
+    };
+    EXPECT_EQ(run(steps), 0);
+    EXPECT_FALSE(record.timedOut);
+}
+
 // A windowed size beyond the screen's work area (1280 x 1024 here) gives a
 // window no larger than the work area; width, height and the back buffer
 // follow the smaller client area.

@@ -34,6 +34,7 @@ void TestApp::drawFrame() {
 void TestApp::endFrame() {
     D3D10App::endFrame();
     record.frames++;
+    record.frameTimes.push_back(frameTime);
     lifeFrames++;
     if (getTime() > deadline) {
         record.timedOut = true;

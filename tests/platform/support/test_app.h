@@ -52,6 +52,7 @@ struct TestRecord {
     int lives = 0;  // successful initDevice calls
     int exitDevices = 0;
     int frames = 0;
+    std::vector<float> frameTimes;  // frameTime of each frame
     bool timedOut = false;
     std::vector<HWND> windows;      // the window of each life
     std::vector<bool> fullscreens;  // the mode of each life
