@@ -11,6 +11,65 @@
 #include <string>
 #include <vector>
 
+// The device operations, named for counting without strings (the
+// recorded strings are these names without the prefix, in the operation's
+// own spelling: CALL_VS_SET_SHADER is "VSSetShader").
+enum DeviceCall {
+    CALL_VS_SET_CONSTANT_BUFFERS,
+    CALL_VS_SET_SHADER_RESOURCES,
+    CALL_VS_SET_SHADER,
+    CALL_VS_SET_SAMPLERS,
+    CALL_GS_SET_CONSTANT_BUFFERS,
+    CALL_GS_SET_SHADER_RESOURCES,
+    CALL_GS_SET_SHADER,
+    CALL_GS_SET_SAMPLERS,
+    CALL_PS_SET_CONSTANT_BUFFERS,
+    CALL_PS_SET_SHADER_RESOURCES,
+    CALL_PS_SET_SHADER,
+    CALL_PS_SET_SAMPLERS,
+    CALL_IA_SET_INPUT_LAYOUT,
+    CALL_IA_SET_VERTEX_BUFFERS,
+    CALL_IA_SET_INDEX_BUFFER,
+    CALL_IA_SET_PRIMITIVE_TOPOLOGY,
+    CALL_OM_SET_RENDER_TARGETS,
+    CALL_OM_SET_BLEND_STATE,
+    CALL_OM_SET_DEPTH_STENCIL_STATE,
+    CALL_RS_SET_STATE,
+    CALL_RS_SET_VIEWPORTS,
+    CALL_RS_SET_SCISSOR_RECTS,
+    CALL_DRAW,
+    CALL_DRAW_INDEXED,
+    CALL_CLEAR_RENDER_TARGET_VIEW,
+    CALL_CLEAR_DEPTH_STENCIL_VIEW,
+    CALL_COPY_RESOURCE,
+    CALL_UPDATE_SUBRESOURCE,
+    CALL_RESOLVE_SUBRESOURCE,
+    CALL_CLEAR_STATE,
+    CALL_FLUSH,
+    CALL_CREATE_BUFFER,
+    CALL_CREATE_TEXTURE_1D,
+    CALL_CREATE_TEXTURE_2D,
+    CALL_CREATE_TEXTURE_3D,
+    CALL_CREATE_RENDER_TARGET_VIEW,
+    CALL_CREATE_DEPTH_STENCIL_VIEW,
+    CALL_CREATE_INPUT_LAYOUT,
+    CALL_CREATE_VERTEX_SHADER,
+    CALL_CREATE_GEOMETRY_SHADER,
+    CALL_CREATE_PIXEL_SHADER,
+    CALL_CREATE_BLEND_STATE,
+    CALL_CREATE_DEPTH_STENCIL_STATE,
+    CALL_CREATE_RASTERIZER_STATE,
+    CALL_CREATE_SAMPLER_STATE,
+    CALL_CREATE_QUERY,
+    CALL_CHECK_MULTISAMPLE_QUALITY_LEVELS,
+    CALL_CREATE_SHADER_RESOURCE_VIEW1,
+    CALL_GET_FEATURE_LEVEL,
+    DEVICE_CALL_COUNT
+};
+
+// The operation's own name ("VSSetShader" for CALL_VS_SET_SHADER).
+const char* deviceCallName(DeviceCall call);
+
 class RecordingDevice final : public ID3D10Device1, public DeviceWrapper {
 public:
     explicit RecordingDevice(ID3D10Device1* wrapped);
@@ -21,7 +80,13 @@ public:
     // The calls made since construction or the last clear, in order.
     const std::vector<std::string>& calls() const { return log; }
     int count(const std::string& name) const;
-    void clear() { log.clear(); }
+    int count(DeviceCall call) const;
+    // The same calls as enumerators.
+    const std::vector<DeviceCall>& callList() const { return recorded; }
+    void clear() {
+        log.clear();
+        recorded.clear();
+    }
 
     void VSSetConstantBuffers(UINT startSlot, UINT count, ID3D10Buffer* const* buffers) override;
     void VSSetShaderResources(UINT startSlot, UINT count, ID3D10ShaderResourceView* const* views) override;
@@ -85,6 +150,9 @@ public:
     D3D10_FEATURE_LEVEL1 GetFeatureLevel() override;
 
 private:
+    void record(DeviceCall call);
+
     ID3D10Device1* const inner;
     std::vector<std::string> log;
+    std::vector<DeviceCall> recorded;
 };

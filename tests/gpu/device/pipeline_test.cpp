@@ -669,6 +669,15 @@ TEST_F(DeviceTest, RecordingDeviceForwardsAndCounts) {
     const std::vector<std::string> expected = {"CreateTexture2D", "CreateRenderTargetView", "ClearRenderTargetView",
                                                "ClearRenderTargetView", "Flush"};
     EXPECT_EQ(recording->calls(), expected);
+    EXPECT_EQ(recording->count(CALL_CLEAR_RENDER_TARGET_VIEW), 2);
+    EXPECT_EQ(recording->count(CALL_DRAW), 0);
+    const std::vector<DeviceCall> expectedCalls = {CALL_CREATE_TEXTURE_2D, CALL_CREATE_RENDER_TARGET_VIEW,
+                                                   CALL_CLEAR_RENDER_TARGET_VIEW, CALL_CLEAR_RENDER_TARGET_VIEW,
+                                                   CALL_FLUSH};
+    EXPECT_EQ(recording->callList(), expectedCalls);
+    // The name table runs in step with the enumeration, to its last entry.
+    EXPECT_STREQ(deviceCallName(CALL_VS_SET_CONSTANT_BUFFERS), "VSSetConstantBuffers");
+    EXPECT_STREQ(deviceCallName(CALL_GET_FEATURE_LEVEL), "GetFeatureLevel");
     EXPECT_EQ(readBack(t).rgba(1, 1), 0xff00ff00u) << "the wrapped device did the work";
     recording->Release();
 }
