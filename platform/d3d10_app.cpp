@@ -26,12 +26,9 @@ const uint8_t STENCIL_MASK_ALL = 0xFF;
 
 DXGI_FORMAT depthFormatFor(int depthBits) {
     switch (depthBits) {
-    case 16:
-        return DXGI_FORMAT_D16_UNORM;
-    case 24:
-        return DXGI_FORMAT_D24_UNORM_S8_UINT;
-    default:
-        return DXGI_FORMAT_UNKNOWN;  // no depth buffer
+    case 16: return DXGI_FORMAT_D16_UNORM;
+    case 24: return DXGI_FORMAT_D24_UNORM_S8_UINT;
+    default: return DXGI_FORMAT_UNKNOWN;  // no depth buffer
     }
 }
 
@@ -86,11 +83,9 @@ bool D3D10App::initDevice() {
     UINT modeCount = 0;
     if (FAILED(display.output->GetDisplayModeList(backBufferFormat, 0, &modeCount, nullptr))) modeCount = 0;
     DXGI_MODE_DESC* modes = static_cast<DXGI_MODE_DESC*>(std::malloc(sizeof(DXGI_MODE_DESC) * (modeCount + 1)));
-    if (modes == nullptr ||
-        FAILED(display.output->GetDisplayModeList(backBufferFormat, 0, &modeCount, modes)))
+    if (modes == nullptr || FAILED(display.output->GetDisplayModeList(backBufferFormat, 0, &modeCount, modes)))
         modeCount = 0;
-    DXGI_RATIONAL refreshRate =
-        fillResolutionList(resolutionList, modes, modeCount, fullscreenWidth, fullscreenHeight);
+    DXGI_RATIONAL refreshRate = fillResolutionList(resolutionList, modes, modeCount, fullscreenWidth, fullscreenHeight);
     std::free(modes);
 
     char title[256];

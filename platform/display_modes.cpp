@@ -21,14 +21,12 @@ int findItem(const DropDownList* list, const char* text) {
 }
 
 // Whole hertz; a denominator of 0 gives 0.
-int wholeHertz(const DXGI_RATIONAL& rate) {
-    return rate.Denominator == 0 ? 0 : int(rate.Numerator / rate.Denominator);
-}
+int wholeHertz(const DXGI_RATIONAL& rate) { return rate.Denominator == 0 ? 0 : int(rate.Numerator / rate.Denominator); }
 
 }  // namespace
 
-DXGI_RATIONAL fillResolutionList(DropDownList* list, const DXGI_MODE_DESC* modes, unsigned count,
-                                 int fullscreenWidth, int fullscreenHeight) {
+DXGI_RATIONAL fillResolutionList(DropDownList* list, const DXGI_MODE_DESC* modes, unsigned count, int fullscreenWidth,
+                                 int fullscreenHeight) {
     list->clearItems();
     DXGI_RATIONAL bestRate = DEFAULT_REFRESH;
     int bestHertz = wholeHertz(DEFAULT_REFRESH);

@@ -12,5 +12,5 @@ class DropDownList;
 // that size's item is selected (and the list's listener told). Returns the
 // refresh rate of the fullscreen size nearest to 85 Hz, compared as whole
 // hertz; 60/1 when no listed rate is strictly nearer (ties keep the earlier).
-DXGI_RATIONAL fillResolutionList(DropDownList* list, const DXGI_MODE_DESC* modes, unsigned count,
-                                 int fullscreenWidth, int fullscreenHeight);
+DXGI_RATIONAL fillResolutionList(DropDownList* list, const DXGI_MODE_DESC* modes, unsigned count, int fullscreenWidth,
+                                 int fullscreenHeight);

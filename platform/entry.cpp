@@ -69,8 +69,7 @@ int runProgram(BaseApp* application) {
         // window's quit message queued; nothing may take it for a later
         // window of this process.
         MSG leftOver;
-        while (PeekMessageA(&leftOver, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageA(&leftOver, nullptr, 0, 0, PM_REMOVE)) {}
     }
 
     delete app;

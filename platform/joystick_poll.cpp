@@ -68,8 +68,7 @@ void JoystickPoll::deliver(const JOYINFOEX& info, BaseApp& app) {
     }
     lastButtons = info.dwButtons;
 
-    const DWORD position[AXIS_COUNT] = {info.dwXpos, info.dwYpos, info.dwZpos,
-                                        info.dwRpos, info.dwUpos, info.dwVpos};
+    const DWORD position[AXIS_COUNT] = {info.dwXpos, info.dwYpos, info.dwZpos, info.dwRpos, info.dwUpos, info.dwVpos};
     for (int axis = 0; axis < AXIS_COUNT; axis++) {
         if (!(flags & AXIS_FLAG[axis]) || position[axis] == lastPosition[axis]) continue;
         app.onJoystickAxis(axis, bias[axis] + scale[axis] * float(position[axis]));

@@ -87,54 +87,23 @@ LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // the program) get the default handling.
     if (!app) return DefWindowProcA(hwnd, message, wParam, lParam);
     switch (message) {
-    case WM_CREATE:
-        onCreate(hwnd);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    case WM_SIZE:
-        app->onSize(LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_PAINT:
-        onPaint(hwnd);
-        return 0;
-    case WM_CLOSE:
-        app->closeWindow(true);
-        return 0;
-    case WM_WINDOWPOSCHANGED:
-        onWindowPosChanged(hwnd, lParam);
-        return 0;
-    case WM_KEYDOWN:
-        app->onKey(unsigned(wParam), true);
-        return 0;
+    case WM_CREATE: onCreate(hwnd); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_SIZE: app->onSize(LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_PAINT: onPaint(hwnd); return 0;
+    case WM_CLOSE: app->closeWindow(true); return 0;
+    case WM_WINDOWPOSCHANGED: onWindowPosChanged(hwnd, lParam); return 0;
+    case WM_KEYDOWN: app->onKey(unsigned(wParam), true); return 0;
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-        app->onKey(unsigned(wParam), false);
-        return 0;
-    case WM_SYSKEYDOWN:
-        onSysKeyDown(wParam, lParam);
-        return 0;
-    case WM_MOUSEMOVE:
-        onMouseMove(lParam);
-        return 0;
-    case WM_LBUTTONDOWN:
-        onMouseButton(lParam, MOUSE_LEFT, true);
-        return 0;
-    case WM_LBUTTONUP:
-        onMouseButton(lParam, MOUSE_LEFT, false);
-        return 0;
-    case WM_RBUTTONDOWN:
-        onMouseButton(lParam, MOUSE_RIGHT, true);
-        return 0;
-    case WM_RBUTTONUP:
-        onMouseButton(lParam, MOUSE_RIGHT, false);
-        return 0;
-    case WM_MOUSEWHEEL:
-        onMouseWheel(hwnd, wParam, lParam);
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_SYSKEYUP: app->onKey(unsigned(wParam), false); return 0;
+    case WM_SYSKEYDOWN: onSysKeyDown(wParam, lParam); return 0;
+    case WM_MOUSEMOVE: onMouseMove(lParam); return 0;
+    case WM_LBUTTONDOWN: onMouseButton(lParam, MOUSE_LEFT, true); return 0;
+    case WM_LBUTTONUP: onMouseButton(lParam, MOUSE_LEFT, false); return 0;
+    case WM_RBUTTONDOWN: onMouseButton(lParam, MOUSE_RIGHT, true); return 0;
+    case WM_RBUTTONUP: onMouseButton(lParam, MOUSE_RIGHT, false); return 0;
+    case WM_MOUSEWHEEL: onMouseWheel(hwnd, wParam, lParam); return 0;
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 

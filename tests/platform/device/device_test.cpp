@@ -45,9 +45,7 @@ void savePicture(const XPicture& picture, const std::string& name) {
 
 // The test application's picture at a size: the top-left quarter CORNER,
 // the rest BACKGROUND.
-Rgb expectedAt(int x, int y, int width, int height) {
-    return x < width / 2 && y < height / 2 ? CORNER : BACKGROUND;
-}
+Rgb expectedAt(int x, int y, int width, int height) { return x < width / 2 && y < height / 2 ? CORNER : BACKGROUND; }
 
 // Pixels that differ from the picture, with the first of them described.
 int mismatches(int width, int height, const std::function<Rgb(int, int)>& pixel, std::string& first) {
@@ -124,7 +122,9 @@ void expectWindowShowsTheFrame(unsigned long window, TestApp& a, const std::stri
     ASSERT_EQ(picture.width, a.width);
     ASSERT_EQ(picture.height, a.height);
     std::string first;
-    EXPECT_EQ(mismatches(picture.width, picture.height, [&](int x, int y) { return pixelOf(picture, x, y); }, first), 0)
+    EXPECT_EQ(mismatches(
+                  picture.width, picture.height, [&](int x, int y) { return pixelOf(picture, x, y); }, first),
+              0)
         << first;
 }
 
@@ -349,12 +349,13 @@ TEST_F(DeviceTest, ACapturedBackBufferSavesAsRgb8DdsWithTheFramesPixels) {
         ASSERT_EQ(loaded.height, 480);
         const unsigned char* p = loaded.getPixels(0);
         std::string first;
-        EXPECT_EQ(mismatches(640, 480,
-                             [&](int x, int y) {
-                                 const unsigned char* q = p + (size_t(y) * 640 + x) * 3;
-                                 return Rgb{q[0], q[1], q[2]};
-                             },
-                             first),
+        EXPECT_EQ(mismatches(
+                      640, 480,
+                      [&](int x, int y) {
+                          const unsigned char* q = p + (size_t(y) * 640 + x) * 3;
+                          return Rgb{q[0], q[1], q[2]};
+                      },
+                      first),
                   0)
             << first;
         record = TestRecord();

@@ -65,11 +65,11 @@ TEST_F(ShellTest, MessagesReachTheApplicationThroughThePump) {
         post(WM_MOUSEMOVE, 0, MAKELPARAM(10, 20)),
         post(WM_MOUSEMOVE, 0, MAKELPARAM(15, 18)),
         post(WM_MOUSEMOVE, 0, MAKELPARAM(-3, 18)),
-        post(WM_SYSKEYDOWN, VK_MENU, ALT_HELD),               // Alt alone
-        post(WM_SYSKEYDOWN, 'X', ALT_HELD),                   // Alt+X
+        post(WM_SYSKEYDOWN, VK_MENU, ALT_HELD),  // Alt alone
+        post(WM_SYSKEYDOWN, 'X', ALT_HELD),      // Alt+X
         post(WM_SYSKEYUP, 'X', ALT_HELD | RELEASED),
         post(WM_KEYUP, VK_MENU, RELEASED),
-        post(WM_SYSKEYDOWN, VK_RETURN, 0),                    // Enter as a system key, Alt not held
+        post(WM_SYSKEYDOWN, VK_RETURN, 0),  // Enter as a system key, Alt not held
         post(WM_KEYUP, VK_RETURN, RELEASED),
         post(WM_KEYDOWN, 'A', 0),
         post(WM_KEYUP, 'A', RELEASED),
@@ -80,8 +80,8 @@ TEST_F(ShellTest, MessagesReachTheApplicationThroughThePump) {
             // The wheel: 60 + 60 is one step; -200 one step back, leaving -80,
             // which the next -40 completes.
             for (int delta : {60, 60, -200, -40})
-                EXPECT_TRUE(PostMessageA(a.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta),
-                                         MAKELPARAM(wheelAt.x, wheelAt.y)));
+                EXPECT_TRUE(
+                    PostMessageA(a.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(wheelAt.x, wheelAt.y)));
             return true;
         },
         // Last: a left click on empty space captures the mouse for mouse look.
@@ -97,15 +97,12 @@ TEST_F(ShellTest, MessagesReachTheApplicationThroughThePump) {
     ASSERT_GE(record.moves.size(), moves.size());
     EXPECT_EQ(std::vector<MoveCall>(record.moves.begin(), record.moves.begin() + 3), moves);
 
-    std::vector<KeyCall> keys = {{VK_MENU, true},    {'X', true},        {'X', false},
-                                 {VK_MENU, false},   {VK_RETURN, true},  {VK_RETURN, false},
-                                 {'A', true},        {'A', false}};
+    std::vector<KeyCall> keys = {{VK_MENU, true},   {'X', true},        {'X', false}, {VK_MENU, false},
+                                 {VK_RETURN, true}, {VK_RETURN, false}, {'A', true},  {'A', false}};
     EXPECT_EQ(record.keys, keys);
 
-    std::vector<ButtonCall> buttons = {{3, 4, MOUSE_RIGHT, true},
-                                       {3, 4, MOUSE_RIGHT, false},
-                                       {7, 8, MOUSE_LEFT, true},
-                                       {7, 8, MOUSE_LEFT, false}};
+    std::vector<ButtonCall> buttons = {
+        {3, 4, MOUSE_RIGHT, true}, {3, 4, MOUSE_RIGHT, false}, {7, 8, MOUSE_LEFT, true}, {7, 8, MOUSE_LEFT, false}};
     EXPECT_EQ(record.buttons, buttons);
 
     std::vector<WheelCall> wheels = {{5, 6, 1}, {5, 6, -1}, {5, 6, -1}};
@@ -168,8 +165,8 @@ TEST_F(ShellTest, TheSampleCountFallsBackToASupportedOne) {
                 // the request's parity, or 1 when there is none.
                 auto supported = [&](int samples) {
                     UINT levels = 0;
-                    return SUCCEEDED(a.device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM,
-                                                                             UINT(samples), &levels)) &&
+                    return SUCCEEDED(a.device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, UINT(samples),
+                                                                             &levels)) &&
                            levels > 0;
                 };
                 expected = 1;
@@ -256,10 +253,10 @@ TEST_F(ShellTest, EveryLifeMakesTheGuiDefaultsInOrder) {
         return true;
     };
     std::vector<TestApp::Step> steps = {
-        check,
+        check,  // the first life
         post(WM_SYSKEYDOWN, VK_RETURN, ALT_HELD),
         [&](TestApp&) { return record.lives == 2; },
-        check,
+        check,  // the second
         closeRequest(),
     };
     EXPECT_EQ(run(steps), 0);

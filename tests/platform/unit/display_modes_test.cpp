@@ -53,8 +53,8 @@ TEST_P(ResolutionListTest, ListsEachSizeOnceAndPicksTheRateNearest85) {
     CountingListener listener;
     list.listener = &listener;
 
-    DXGI_RATIONAL rate = fillResolutionList(&list, c.modes.data(), unsigned(c.modes.size()), c.fullscreenWidth,
-                                            c.fullscreenHeight);
+    DXGI_RATIONAL rate =
+        fillResolutionList(&list, c.modes.data(), unsigned(c.modes.size()), c.fullscreenWidth, c.fullscreenHeight);
 
     EXPECT_EQ(itemsOf(list), c.items);
     EXPECT_EQ(list.selectedItem, c.selected);
@@ -63,6 +63,9 @@ TEST_P(ResolutionListTest, ListsEachSizeOnceAndPicksTheRateNearest85) {
     EXPECT_EQ(listener.calls > 0, c.selected != 7) << "the listener hears of a new selection";
 }
 
+// One case a group of rows: name, modes, then the fullscreen size and what
+// comes out.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Modes, ResolutionListTest,
     ::testing::Values(
@@ -93,5 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                  800, 600, {"1280x1024", "800x600", "640x480"}, 1, {60, 1}},
         ModeCase{"NoModesLeaveAnEmptyList", {}, 640, 480, {}, 7, {60, 1}}),
     [](const ::testing::TestParamInfo<ModeCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 }  // namespace

@@ -47,10 +47,9 @@ TEST(WheelSteps, DeltasAddUpAndTheRemainderKeepsTheSignOfTheSum) {
     };
     // One sequence: each row continues from the remainder the row before left.
     const std::vector<Case> sequence = {
-        {60, 0, 60},     {60, 1, 0},  // a fine wheel: two halves make one step
+        {60, 0, 60},     {60, 1, 0},    // a fine wheel: two halves make one step
         {-200, -1, -80}, {-40, -1, 0},  // the -80 left over counts with the next delta
-        {360, 3, 0},     {-119, 0, -119}, {119, 0, 0},
-        {-120, -1, 0},
+        {360, 3, 0},     {-119, 0, -119}, {119, 0, 0}, {-120, -1, 0},
     };
     int remainder = 0;
     for (const Case& c : sequence) {
