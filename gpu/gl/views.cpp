@@ -7,16 +7,29 @@
 
 namespace {
 
+// The formats of a family without a type of its own, which a view names.
 bool isTypeless(UINT format) {
-    // clang-format off
     switch (format) {
-    case 1: case 5: case 9: case 15: case 19: case 23: case 27: case 33: case 39:
-    case 44: case 48: case 53: case 60: case 70: case 73: case 76: case 79: case 82:
-        return true;
-    default:
-        return false;
+    case DXGI_FORMAT_R32G32B32A32_TYPELESS:
+    case DXGI_FORMAT_R32G32B32_TYPELESS:
+    case DXGI_FORMAT_R16G16B16A16_TYPELESS:
+    case DXGI_FORMAT_R32G32_TYPELESS:
+    case DXGI_FORMAT_R32G8X24_TYPELESS:
+    case DXGI_FORMAT_R10G10B10A2_TYPELESS:
+    case DXGI_FORMAT_R8G8B8A8_TYPELESS:
+    case DXGI_FORMAT_R16G16_TYPELESS:
+    case DXGI_FORMAT_R32_TYPELESS:
+    case DXGI_FORMAT_R24G8_TYPELESS:
+    case DXGI_FORMAT_R8G8_TYPELESS:
+    case DXGI_FORMAT_R16_TYPELESS:
+    case DXGI_FORMAT_R8_TYPELESS:
+    case DXGI_FORMAT_BC1_TYPELESS:
+    case DXGI_FORMAT_BC2_TYPELESS:
+    case DXGI_FORMAT_BC3_TYPELESS:
+    case DXGI_FORMAT_BC4_TYPELESS:
+    case DXGI_FORMAT_BC5_TYPELESS: return true;
+    default: return false;
     }
-    // clang-format on
 }
 
 // The format a view of `texture` reads or writes as, or null when the view
