@@ -154,7 +154,7 @@ void GLDevice::applyVertexBuffers() {
 void GLDevice::applyBlend() {
     static const BlendValues defaults = defaultBlendValues();
     const BlendValues& v = pipeline.blend ? pipeline.blend->values : defaults;
-    for (UINT i = 0; i < 8; ++i) {
+    for (UINT i = 0; i < targetSlots; ++i) {
         if (applied.blend[i] != v.enable[i]) {
             applied.blend[i] = v.enable[i];
             if (v.enable[i])

@@ -150,14 +150,14 @@ void GLDevice::RSSetState(ID3D10RasterizerState* state) {
 }
 
 void GLDevice::RSSetViewports(UINT count, const D3D10_VIEWPORT* viewports) {
-    if (count > 16 || (count && !viewports)) return;
+    if (count > viewportSlots || (count && !viewports)) return;
     pipeline.viewportCount = count;
     std::memcpy(pipeline.viewports, viewports, count * sizeof(D3D10_VIEWPORT));
     dirty |= DIRTY_VIEWPORTS;
 }
 
 void GLDevice::RSSetScissorRects(UINT count, const D3D10_RECT* rects) {
-    if (count > 16 || (count && !rects)) return;
+    if (count > viewportSlots || (count && !rects)) return;
     pipeline.scissorCount = count;
     std::memcpy(pipeline.scissors, rects, count * sizeof(D3D10_RECT));
     dirty |= DIRTY_SCISSORS;

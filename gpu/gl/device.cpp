@@ -89,7 +89,7 @@ bool GLDevice::initialise() {
     glCreateVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
     glCreateBuffers(1, &zeroConstants);
-    std::vector<unsigned char> zeros(65536, 0);
+    std::vector<unsigned char> zeros(constantBufferBytes, 0);
     glNamedBufferStorage(zeroConstants, GLsizeiptr(zeros.size()), zeros.data(), 0);
     defaultSampler = makeGLSampler(defaultSamplerDesc(), hasAnisotropy);
     D3D10_SAMPLER_DESC point = defaultSamplerDesc();
@@ -163,7 +163,8 @@ HRESULT D3D10CreateDevice1(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, 
 }
 
 GLDevice* glDeviceOf(IUnknown* device) {
-    for (int depth = 0; device && depth < 16; ++depth) {
+    const int maxWrappers = 16;  // deeper is a cycle of wrappers, not a chain
+    for (int depth = 0; device && depth < maxWrappers; ++depth) {
         if (GLDevice* gl = dynamic_cast<GLDevice*>(device)) return gl;
         DeviceWrapper* wrapper = dynamic_cast<DeviceWrapper*>(device);
         device = wrapper ? wrapper->wrappedDevice() : nullptr;

@@ -168,6 +168,9 @@ private:
     static constexpr UINT constantSlots = D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT;
     static constexpr UINT vertexSlots = D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT;
     static constexpr UINT maxAttributes = 32;
+    static constexpr UINT targetSlots = D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT;
+    static constexpr UINT viewportSlots = 16;           // viewports and scissor rectangles
+    static constexpr UINT constantBufferBytes = 65536;  // the largest constant buffer
 
     // What the application has bound.
     struct Stage {
@@ -198,9 +201,9 @@ private:
         UINT stencilRef = 0;
         GLRasterizerState* rasterizer = nullptr;
         UINT viewportCount = 0;
-        D3D10_VIEWPORT viewports[16] = {};
+        D3D10_VIEWPORT viewports[viewportSlots] = {};
         UINT scissorCount = 0;
-        D3D10_RECT scissors[16] = {};
+        D3D10_RECT scissors[viewportSlots] = {};
     };
 
     // What OpenGL has, as far as this device set it.
@@ -225,10 +228,10 @@ private:
         } bindings[vertexSlots];
         GLuint elementBuffer = 0;
         // Blend.
-        bool blend[8] = {};
+        bool blend[targetSlots] = {};
         GLenum blendFunc[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
         GLenum blendEquation[2] = {GL_FUNC_ADD, GL_FUNC_ADD};
-        UINT8 colorMask[8] = {15, 15, 15, 15, 15, 15, 15, 15};
+        UINT8 colorMask[targetSlots] = {15, 15, 15, 15, 15, 15, 15, 15};
         FLOAT blendColor[4] = {0, 0, 0, 0};
         bool alphaToCoverage = false;
         bool sampleMaskEnabled = false;
@@ -249,8 +252,8 @@ private:
         bool polygonOffset = false;
         float offsetFactor = 0, offsetUnits = 0;
         bool depthClamp = false, scissorTest = false, multisample = true, lineSmooth = false;
-        float viewports[16][6] = {};
-        GLint scissors[16][4] = {};
+        float viewports[viewportSlots][6] = {};
+        GLint scissors[viewportSlots][4] = {};
     };
 
     void setConstantBuffers(UINT stage, UINT start, UINT count, ID3D10Buffer* const* buffers);

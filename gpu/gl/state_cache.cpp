@@ -79,7 +79,7 @@ GLuint GLDevice::framebufferFor(const TargetSet& views, bool& complete) {
     }
     GLuint framebuffer = 0;
     glCreateFramebuffers(1, &framebuffer);
-    GLenum drawBuffers[8];
+    GLenum drawBuffers[targetSlots];
     for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
         drawBuffers[i] = GL_NONE;
         if (!views.colour[i]) continue;
