@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -272,6 +275,27 @@ TEST_F(ShellTest, AFailedLoadEndsTheProgramWithAFailureStatus) {
     EXPECT_EQ(record.frames, 0);
     ASSERT_EQ(record.windows.size(), 1u);
     EXPECT_FALSE(IsWindow(record.windows[0]));
+}
+
+// Data paths are relative to the executable's folder, wherever the program
+// was started from.
+TEST_F(ShellTest, TheRunWorksInTheExecutablesFolder) {
+    char executable[4096] = "";
+    ASSERT_GT(readlink("/proc/self/exe", executable, sizeof(executable) - 1), 0);
+    std::string programFolder = executable;
+    programFolder.erase(programFolder.rfind('/'));
+    ASSERT_EQ(chdir("/"), 0);
+    std::string during;
+    std::vector<TestApp::Step> steps = {
+        [&](TestApp&) {
+            char cwd[4096] = "";
+            during = getcwd(cwd, sizeof(cwd)) ? cwd : "";
+            return true;
+        },
+        closeRequest(),
+    };
+    EXPECT_EQ(run(steps), 0);
+    EXPECT_EQ(during, programFolder);
 }
 
 TEST_F(ShellTest, NoApplicationObjectIsAFailure) {
