@@ -132,12 +132,22 @@ bool BaseApp::onKey(unsigned int key, bool pressed) {
     return result;
 }
 
+// A hidden dialog that still captured would go on taking every key (a modal
+// key dialog after its first click, a dialog around an open list): Enter
+// would start an unseen wait and the next key would be bound behind the
+// user's back. Hiding therefore also ends the capture.
+static void hideDialog(Dialog* dialog) {
+    if (dialog == nullptr) return;
+    dialog->visible = false;
+    dialog->capturing = false;
+}
+
 void BaseApp::toggleOptions() {
     if (optionsDialog == nullptr) return;
     if (optionsDialog->visible) {
-        optionsDialog->visible = false;
-        if (keysDialog != nullptr) keysDialog->visible = false;
-        if (joystickDialog != nullptr) joystickDialog->visible = false;
+        hideDialog(optionsDialog);
+        hideDialog(keysDialog);
+        hideDialog(joystickDialog);
     } else {
         captureMouse(false);
         optionsDialog->visible = true;

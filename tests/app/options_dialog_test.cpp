@@ -202,6 +202,50 @@ TEST_F(OptionsDialog, TheKeyDialogRebindsAndIsForgottenOnceDeleted) {
     app.renderer = nullptr;
 }
 
+// Hidden by the options key, the dialogs take no more keys, even the modal
+// key dialog that holds the mouse and a list left open: Enter resets the
+// camera instead of starting an unseen wait for a key, and the cursor keys
+// change no unseen selection.
+TEST_F(OptionsDialog, DialogsHiddenByTheOptionsKeyTakeNoKeys) {
+    app.loadSettings();
+    app.buildOptionsDialog();
+    app.renderer = new AppRenderer();
+    press(112);
+
+    click(600, 280);  // "Configure keys"
+    Dialog* keys = app.keysDialog;
+    ASSERT_NE(keys, nullptr);
+    click(int(keys->x + 16 + 210 + 50), int(keys->y + 48 + 60 + 20));  // "Left"
+    press('A');
+    ASSERT_EQ(app.keyLeft, 65);
+
+    press(112);
+    ASSERT_FALSE(keys->visible);
+    app.camPos = vec3{1, 2, 3};
+    press(13);
+    EXPECT_EQ(app.camPos.z, 0) << "Enter resets the camera";
+    press('W');
+    EXPECT_EQ(app.keyLeft, 65) << "no key is bound behind the user's back";
+
+    press(112);  // shown again: the key dialog still works
+    click(int(keys->x + 16 + 210 + 50), int(keys->y + 48 + 60 + 20));
+    press('B');
+    EXPECT_EQ(app.keyLeft, 66);
+    press(27);
+    frame();
+
+    DropDownList* samples = app.antiAliasList;
+    samples->selectItem(0);
+    clickCentre(samples);
+    ASSERT_TRUE(samples->isOpen);
+    press(112);
+    press(40);
+    EXPECT_EQ(samples->selectedItem, 0) << "Down does not step the hidden list";
+
+    delete app.renderer;
+    app.renderer = nullptr;
+}
+
 TEST_F(OptionsDialog, JoystickDialogsOpenedTwiceAreBothKeptTheNewerInFront) {
     app.loadSettings();
     app.buildOptionsDialog();
