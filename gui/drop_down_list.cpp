@@ -114,14 +114,16 @@ void DropDownList::draw(Renderer* renderer, FontID font, SamplerStateID sampler,
     float charWidth = TEXT_ASPECT * h;
     float available = w - 1.3f * h;
     float textX = x + 0.15f * h;
-    // Without a selection there is neither a text nor a row to place the
-    // open list by.
-    if (!hasSelection()) return;
-    const char* selected = items[unsigned(selectedItem)];
-    charWidth = fitCharWidth(charWidth, available, renderer->getTextWidth(font, selected));
-    renderer->drawText(font, selected, textX, y, charWidth, h, sampler, blend, depth);
+    if (hasSelection()) {
+        const char* selected = items[unsigned(selectedItem)];
+        charWidth = fitCharWidth(charWidth, available, renderer->getTextWidth(font, selected));
+        renderer->drawText(font, selected, textX, y, charWidth, h, sampler, blend, depth);
+    }
 
-    if (!isOpen) return;
+    // The rows lie where a press picks them, with or without a selection
+    // (none: they hang below the widget). An open list that showed nothing
+    // would still take the next click anywhere in the window.
+    if (!isOpen || items.count == 0) return;
     float top = y - float(selectedItem) * h;
     float bottom = y + float(int(items.count) - selectedItem) * h;
     drawQuad(renderer, x + 2, top + 2, x + w - h, bottom - 2, &fill, blend, depth);

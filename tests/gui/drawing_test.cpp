@@ -336,16 +336,43 @@ TEST_F(DropDownDrawingTest, DisabledIsDrawnDarkAndOpaque) {
 TEST_F(DropDownDrawingTest, NoSelectionDrawsNoTextAndNoRows) {
     for (int selected : {-1, 3, 7}) {
         list.selectedItem = selected;
-        list.isOpen = true;
         draw(list);
         EXPECT_EQ(renderer.shapes().size(), 5u) << selected;
         EXPECT_TRUE(renderer.texts().empty()) << selected;
     }
     list.selectedItem = 1;
     list.clearItems();
+    list.isOpen = true;
     draw(list);
-    EXPECT_EQ(renderer.shapes().size(), 5u);
+    EXPECT_EQ(renderer.shapes().size(), 5u) << "an empty open list has no rows";
     EXPECT_TRUE(renderer.texts().empty());
+}
+
+// Opened without a selection (the display has no mode of the saved size, or
+// the list was refilled), the rows are shown where a press picks them: below
+// the widget for none, above it for a selection past the items.
+TEST_F(DropDownDrawingTest, OpenWithoutASelectionShowsTheRowsAPressPicks) {
+    struct { int selected; float top; } cases[] = {{-1, 136}, {3, -8}};
+    for (auto& c : cases) {
+        list.selectedItem = c.selected;
+        list.isOpen = true;
+        draw(list);
+        std::vector<RecordedDraw> shapes = renderer.shapes();
+        ASSERT_EQ(shapes.size(), 7u) << c.selected;
+        expectOutline(shapes[6], 0, c.top, 158, c.top + 108, 2, "rows outline");
+        std::vector<RecordedText> texts = renderer.texts();
+        ASSERT_EQ(texts.size(), 3u) << "no selected text, three rows";
+        for (unsigned i = 0; i < 3; i++) {
+            EXPECT_EQ(texts[i].y, c.top + 36 * i) << c.selected;
+            // The press the row invites picks that row.
+            DropDownList pick(0, 100, 192, 36);
+            for (const char* item : {"ab", "abcdefghij", "abc"}) pick.addItem(item);
+            pick.selectedItem = c.selected;
+            pick.isOpen = true;
+            pick.onMouseButton(50, int(texts[i].y) + 18, MOUSE_LEFT, true);
+            EXPECT_EQ(pick.selectedItem, int(i)) << c.selected;
+        }
+    }
 }
 
 // ---- dialog -------------------------------------------------------
