@@ -21,15 +21,24 @@
 // the shader as the same rows; other flags are accepted and have no effect.
 // Macros, when given, are defined before the first line of the source. An
 // #include is resolved through the include handler; without one it is an
-// error. The thread pump must be null. Nothing here throws.
+// error, and so is a file that includes itself, directly or through others,
+// or included files nested more than 32 deep (reported at the #include
+// line). The thread pump must be null. Nothing here throws.
+//
+// Float-to-integer conversions in the compiled code follow the platform's
+// rule: truncation toward zero, NaN gives 0, a value beyond the integer's
+// range gives its nearest end. Conversions of constants the compiler
+// evaluates itself (a literal such as (uint)-3.5) are the exception: the
+// front end folds them with the host's own conversion.
 //
 // Bad input: any text (empty, binary, longer than SHADER_SOURCE_LIMIT, an
 // undeclared entry point) gives an error blob. Each compile runs in a child
 // process with limits on processor time and memory, so a source that crashes
 // the HLSL front end or expands macros without bound also ends in an error
-// blob. The include handler is still called in this process: the child asks
-// for each file. One compile runs at a time; calls from several threads wait
-// for each other.
+// blob. The child process ends when the calling process does. The include
+// handler is still called in this process: the child asks for each file.
+// One compile runs at a time; calls from several threads wait for each
+// other.
 
 #include "gpu/blob.h"
 
