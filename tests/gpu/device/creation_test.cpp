@@ -374,6 +374,29 @@ TEST(DeviceCreation, RefusesWhatItDoesNotProvide) {
               E_INVALIDARG);
 }
 
+// The device's debug flag turns the checking mode on: a refusal that said
+// nothing before says why after.
+TEST(DeviceCreation, TheDebugFlagTurnsTheCheckingModeOn) {
+    if (checkingMode()) GTEST_SKIP() << "the checking mode is already on in this process";
+    const D3D10_BUFFER_DESC empty = {0, D3D10_USAGE_DEFAULT, D3D10_BIND_VERTEX_BUFFER, 0, 0};
+    ID3D10Device1* quiet = nullptr;
+    ASSERT_EQ(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_FEATURE_LEVEL_10_1,
+                                 D3D10_1_SDK_VERSION, &quiet),
+              S_OK);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(quiet->CreateBuffer(&empty, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ID3D10Device1* debug = nullptr;
+    ASSERT_EQ(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_DEBUG,
+                                 D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &debug),
+              S_OK);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(debug->CreateBuffer(&empty, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "CreateBuffer: ByteWidth is 0\n");
+    debug->Release();
+    quiet->Release();
+}
+
 // Where the driver offers no OpenGL 4.5, creation fails with a failure
 // result. Mesa can be told to offer less (MESA_GL_VERSION_OVERRIDE), so the
 // case runs in a process of its own with that setting; a driver that ignores
