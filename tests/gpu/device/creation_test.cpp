@@ -140,24 +140,29 @@ TEST_F(DeviceTest, InvalidBufferDescriptionsFail) {
         const char* what;
         D3D10_BUFFER_DESC desc;
         bool withData;
+        const char* rule;  // what the refusal says in the checking mode
     } cases[] = {
-        {"zero size", {0, D3D10_USAGE_DEFAULT, D3D10_BIND_VERTEX_BUFFER, 0, 0}, false},
-        {"immutable without data", {64, D3D10_USAGE_IMMUTABLE, D3D10_BIND_VERTEX_BUFFER, 0, 0}, false},
-        {"dynamic without CPU write", {64, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, 0, 0}, false},
-        {"dynamic with CPU read", {64, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_READ, 0}, false},
-        {"constant buffer of 20 bytes", {20, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER, 0, 0}, false},
-        {"constant buffer also a vertex buffer", {64, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER | D3D10_BIND_VERTEX_BUFFER, 0, 0}, false},
-        {"constant buffer over 64 KiB", {65552, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER, 0, 0}, false},
-        {"buffer as render target", {64, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0}, false},
-        {"staging with bind flags", {64, D3D10_USAGE_STAGING, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_READ, 0}, false},
-        {"usage past staging", {64, 7, D3D10_BIND_VERTEX_BUFFER, 0, 0}, false},
+        {"zero size", {0, D3D10_USAGE_DEFAULT, D3D10_BIND_VERTEX_BUFFER, 0, 0}, false, "ByteWidth is 0"},
+        {"immutable without data", {64, D3D10_USAGE_IMMUTABLE, D3D10_BIND_VERTEX_BUFFER, 0, 0}, false, "an immutable buffer needs initial data"},
+        {"dynamic without CPU write", {64, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, 0, 0}, false, "a dynamic buffer has CPU write access only"},
+        {"dynamic with CPU read", {64, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_READ, 0}, false, "a dynamic buffer has CPU write access only"},
+        {"constant buffer of 20 bytes", {20, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER, 0, 0}, false, "a constant buffer's size is a multiple of 16"},
+        {"constant buffer also a vertex buffer", {64, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER | D3D10_BIND_VERTEX_BUFFER, 0, 0}, false, "a constant buffer has no other binding"},
+        {"constant buffer over 64 KiB", {65552, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER, 0, 0}, false, "a constant buffer holds at most 65536 bytes"},
+        {"buffer as render target", {64, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0}, false, "a buffer is not bound as a render or depth target"},
+        {"staging with bind flags", {64, D3D10_USAGE_STAGING, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_READ, 0}, false, "a staging buffer has no bind flags"},
+        {"usage past staging", {64, 7, D3D10_BIND_VERTEX_BUFFER, 0, 0}, false, "usage is not default, immutable, dynamic or staging"},
     };
     // clang-format on
     const uint8_t bytes[64] = {};
     D3D10_SUBRESOURCE_DATA data = {bytes, 0, 0};
     for (const Case& c : cases) {
         ID3D10Buffer* b = nullptr;
-        EXPECT_TRUE(FAILED(device->CreateBuffer(&c.desc, c.withData ? &data : nullptr, &b))) << c.what;
+        HRESULT hr = S_OK;
+        std::string said =
+            checkingModeOutput([&] { hr = device->CreateBuffer(&c.desc, c.withData ? &data : nullptr, &b); });
+        EXPECT_TRUE(FAILED(hr)) << c.what;
+        EXPECT_TRUE(saysRule(said, "CreateBuffer", c.rule)) << c.what << ": " << said;
         EXPECT_EQ(b, nullptr) << c.what;
     }
     D3D10_SUBRESOURCE_DATA noPointer = {nullptr, 0, 0};
