@@ -7,7 +7,7 @@
 //   HRESULT hr = D3DX10CompileFromMemory(text, strlen(text), "compress.shd", nullptr, nullptr, "main", "ps_4_1",
 //                                        D3D10_SHADER_ENABLE_STRICTNESS | D3D10_SHADER_PACK_MATRIX_ROW_MAJOR, 0,
 //                                        nullptr, &code, &errors, nullptr);
-// On success `code` holds a code blob (gpu/shader_code.h) that the device turns
+// On success `code` holds a code blob (its bytes are the layer's own) that the device turns
 // into a stage object and that D3D10ReflectShader and D3D10GetInputSignatureBlob
 // read; `errors` holds the warnings, if any. On failure the result is a failure
 // code, `code` is null and `errors` holds the compiler's text, one message per

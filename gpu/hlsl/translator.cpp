@@ -8,7 +8,7 @@
 //   interfaces       stage inputs and outputs: signatures and locations
 //   GLSL             binding layout, combined samplers, the text
 //
-// The front end (gpu/shader_compiler.cpp) keeps register() numbers as SPIR-V
+// The front end (gpu/hlsl/front_end.cpp) keeps register() numbers as SPIR-V
 // bindings, lists the declarations in source order, and puts the HLSL
 // semantic of every stage input and output in its HlslSemanticGOOGLE
 // decoration.

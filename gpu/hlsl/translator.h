@@ -1,6 +1,6 @@
 #pragma once
 // The back half of the shader compiler: the SPIR-V of one HLSL stage becomes
-// the contents of a code blob (gpu/shader_code.h): reflection in Direct3D's
+// the contents of a code blob (gpu/hlsl/shader_code.h): reflection in Direct3D's
 // terms, stage signatures, and the GLSL 4.50 for a separable program with the
 // per-stage binding layout.
 //
