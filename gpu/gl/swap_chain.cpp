@@ -1,6 +1,7 @@
 #include "gpu/gl/swap_chain.h"
 
 #include "gpu/device_wrapper.h"
+#include "gpu/gl/checking.h"
 #include "gpu/gl/device.h"
 #include "host/sdl_window.h"
 
@@ -12,6 +13,8 @@ bool backBufferFormat(UINT format) {
 }
 
 namespace {
+
+const UINT MAX_BUFFERS = 16;  // the most buffers a swap chain description may ask for
 
 class SwapChain final : public IDXGISwapChain {
 public:
@@ -153,17 +156,24 @@ private:
 }  // namespace
 
 HRESULT createSwapChain(IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** out) {
-    if (!out) return E_INVALIDARG;
+    const char* op = "CreateSwapChain";
+    if (!out) return refuse(op, "no place for the swap chain");
     *out = nullptr;
     GLDevice* glDevice = glDeviceOf(device);
-    if (!glDevice || !desc) return E_INVALIDARG;
+    if (!glDevice) return refuse(op, "the device is not one of this layer's");
+    if (!desc) return refuse(op, "no description");
     SDL_Window* window = hostSDLWindow(desc->OutputWindow);
-    if (!window) return DXGI_ERROR_INVALID_CALL;
+    if (!window) {
+        reportIgnored(op, "OutputWindow is not a window of the host layer");
+        return DXGI_ERROR_INVALID_CALL;
+    }
     DXGI_SWAP_CHAIN_DESC d = *desc;
-    if (!backBufferFormat(d.BufferDesc.Format) || d.BufferCount == 0 || d.BufferCount > 16 || d.SampleDesc.Count == 0 ||
-        d.SwapEffect > DXGI_SWAP_EFFECT_SEQUENTIAL)
-        return E_INVALIDARG;
-    if (d.SwapEffect == DXGI_SWAP_EFFECT_SEQUENTIAL && d.SampleDesc.Count > 1) return E_INVALIDARG;
+    if (!backBufferFormat(d.BufferDesc.Format)) return refuse(op, "the format is not a back-buffer format");
+    if (d.BufferCount == 0 || d.BufferCount > MAX_BUFFERS) return refuse(op, "BufferCount is not 1 to 16");
+    if (d.SampleDesc.Count == 0) return refuse(op, "sample count 0");
+    if (d.SwapEffect > DXGI_SWAP_EFFECT_SEQUENTIAL) return refuse(op, "the swap effect is not discard or sequential");
+    if (d.SwapEffect == DXGI_SWAP_EFFECT_SEQUENTIAL && d.SampleDesc.Count > 1)
+        return refuse(op, "a sequential swap chain is not multisampled");
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     if (d.BufferDesc.Width == 0) d.BufferDesc.Width = UINT(w > 0 ? w : 1);
