@@ -208,31 +208,37 @@ void GLDevice::CopyResource(ID3D10Resource* destination, ID3D10Resource* source)
 
 void GLDevice::UpdateSubresource(ID3D10Resource* destination, UINT subresource, const D3D10_BOX* box, const void* data,
                                  UINT rowPitch, UINT depthPitch) {
-    if (!destination || !data) return;
+    const char* op = "UpdateSubresource";
+    if (!destination || !data) return reportIgnored(op, "no destination or no data");
     makeCurrent();
     if (GLBuffer* buffer = glBufferOf(destination)) {
-        if (buffer->desc.Usage != D3D10_USAGE_DEFAULT || subresource != 0) return;
+        if (buffer->desc.Usage != D3D10_USAGE_DEFAULT)
+            return reportIgnored(op, "only a default-usage buffer is updated");
+        if (subresource != 0) return reportIgnored(op, "a buffer has subresource 0 only");
         UINT begin = box ? box->left : 0, end = box ? box->right : buffer->desc.ByteWidth;
-        if (begin >= end || end > buffer->desc.ByteWidth) return;
+        if (begin >= end || end > buffer->desc.ByteWidth)
+            return reportIgnored(op, "the box is empty or reaches past the buffer");
         glNamedBufferSubData(buffer->name, begin, end - begin, data);
         debugCheckGL("UpdateSubresource (buffer)");
         return;
     }
     GLTexture* texture = glTextureOf(destination);
-    if (!texture || texture->shape.usage != D3D10_USAGE_DEFAULT || texture->shape.samples > 1 ||
-        subresource >= texture->shape.subresourceCount())
-        return;
+    if (!texture) return reportIgnored(op, "the destination is no buffer or texture of this device");
+    if (texture->shape.usage != D3D10_USAGE_DEFAULT)
+        return reportIgnored(op, "only a default-usage resource is updated");
+    if (texture->shape.samples > 1) return reportIgnored(op, "a multisampled texture is not updated");
+    if (subresource >= texture->shape.subresourceCount()) return reportIgnored(op, "the subresource does not exist");
     if (box) {
         const UINT level = subresource % texture->shape.mipLevels;
         if (box->left >= box->right || box->top >= box->bottom || box->front >= box->back ||
             box->right > texture->shape.levelWidth(level) || box->bottom > texture->shape.levelHeight(level) ||
             box->back > texture->shape.levelDepth(level))
-            return;
+            return reportIgnored(op, "the box is empty or reaches past the subresource");
         // Whole blocks only; a partial block is allowed only at the level's edge.
         if (texture->storage->compressed &&
             (((box->left | box->top) & 3) || ((box->right & 3) && box->right != texture->shape.levelWidth(level)) ||
              ((box->bottom & 3) && box->bottom != texture->shape.levelHeight(level))))
-            return;
+            return reportIgnored(op, "the box of a compressed texture is not made of whole blocks");
     }
     texture->upload(subresource, box, data, rowPitch, depthPitch);
     debugCheckGL("UpdateSubresource");
@@ -245,20 +251,24 @@ void GLDevice::attachForBlit(GLuint framebuffer, GLTexture* texture, UINT subres
 
 void GLDevice::ResolveSubresource(ID3D10Resource* destination, UINT destinationSubresource, ID3D10Resource* source,
                                   UINT sourceSubresource, DXGI_FORMAT format) {
+    const char* op = "ResolveSubresource";
     GLTexture* to = glTextureOf(destination);
     GLTexture* from = glTextureOf(source);
-    if (!to || !from || !to->name || !from->name) return;
+    if (!to || !from || !to->name || !from->name)
+        return reportIgnored(op, "both resources must be textures in video memory");
     if (from->shape.dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || to->shape.dimension != from->shape.dimension ||
-        from->shape.samples < 2 || to->shape.samples != 1 || sourceSubresource >= from->shape.subresourceCount() ||
-        destinationSubresource >= to->shape.subresourceCount())
-        return;
+        from->shape.samples < 2 || to->shape.samples != 1)
+        return reportIgnored(op, "a multisampled 2D texture resolves into a single-sampled one");
+    if (sourceSubresource >= from->shape.subresourceCount() || destinationSubresource >= to->shape.subresourceCount())
+        return reportIgnored(op, "a subresource does not exist");
     const FormatInfo* resolved = lookupFormat(format);
     if (!resolved || resolved->kind != FORMAT_KIND_FLOAT || resolved->bytes != from->storage->bytes ||
         to->storage->bytes != from->storage->bytes)
-        return;
+        return reportIgnored(op, "the format is not a resolvable format of both textures' size");
     const UINT level = destinationSubresource % to->shape.mipLevels;
     const GLint width = GLint(to->shape.levelWidth(level)), height = GLint(to->shape.levelHeight(level));
-    if (width != GLint(from->shape.width) || height != GLint(from->shape.height)) return;
+    if (width != GLint(from->shape.width) || height != GLint(from->shape.height))
+        return reportIgnored(op, "the destination level differs in size from the source");
     makeCurrent();
     attachForBlit(blitRead, from, sourceSubresource);
     attachForBlit(blitDraw, to, destinationSubresource);
