@@ -311,6 +311,12 @@ TEST_F(DeviceTest, IgnoredCopiesAndEmptyDrawsSayWhy) {
          [&] { device->CopyResource(large, small); }},
         {"a buffer from a texture", "CopyResource", "a buffer is copied only from a buffer",
          [&] { device->CopyResource(buffer, small); }},
+        {"an update past the texture", "UpdateSubresource", "the box is empty or reaches past the subresource",
+         [&] {
+             const uint32_t texels[64] = {};
+             const D3D10_BOX box = {0, 0, 0, 8, 8, 1};
+             device->UpdateSubresource(small, 0, &box, texels, 32, 0);
+         }},
         {"a draw without a vertex shader", "Draw", "no vertex shader is bound",
          [&] {
              bindTarget(targetRTV, 4, 4);
