@@ -3,7 +3,6 @@
 
 #include "platform/d3d10_app.h"
 
-#include "gpu/swap_chain.h"
 #include "gui/dialog.h"
 #include "gui/drop_down_list.h"
 #include "host/app_services.h"
@@ -68,11 +67,12 @@ bool D3D10App::initDevice() {
         errorMessage("Couldn't create DXGIFactory");
         return false;
     }
-    if (display.factory->EnumAdapters(0, &display.adapter) == DXGI_ERROR_NOT_FOUND) {
+    // Any other failure leaves no object either; it ends the start the same way.
+    if (display.factory->EnumAdapters(0, &display.adapter) == DXGI_ERROR_NOT_FOUND || !display.adapter) {
         errorMessage("No adapters found");
         return false;
     }
-    if (display.adapter->EnumOutputs(0, &display.output) == DXGI_ERROR_NOT_FOUND) {
+    if (display.adapter->EnumOutputs(0, &display.output) == DXGI_ERROR_NOT_FOUND || !display.output) {
         errorMessage("No outputs found");
         return false;
     }
