@@ -7,7 +7,9 @@
 #include "app/base_app.h"
 
 #include "app/shell.h"
+#include "gui/check_box.h"
 #include "gui/dialog.h"
+#include "gui/drop_down_list.h"
 #include "host/app_services.h"
 #include "host/thread_affinity.h"
 #include "host/window.h"
@@ -95,6 +97,13 @@ int BaseApp::run(Shell& shell) {
 
 bool BaseApp::startDeviceLife() {
     loadSettings();
+    // Alt+Enter changes the mode behind the options dialog's back; the box
+    // must show the mode this life runs in, or the next "Apply" would switch
+    // back to the old one.
+    if (fullscreenBox != nullptr) {
+        fullscreenBox->checked = fullscreen;
+        resolutionList->enabled = fullscreen;
+    }
     if (!prepareDevice() || !initDevice()) {
         exitStatus = FAILURE_STATUS;
         exit();

@@ -140,6 +140,41 @@ TEST_F(OptionsDialog, ApplyRestartsTheDeviceWithTheChosenDisplaySettings) {
     EXPECT_EQ(app.deviceLives, 3);
 }
 
+// Alt+Enter changes the mode without the dialog: each device life shows the
+// mode it runs in, so that a later "Apply" (for the anti-aliasing, say) keeps
+// that mode instead of switching back.
+TEST_F(OptionsDialog, TheFullscreenBoxFollowsAModeChangedByAltEnter) {
+    ScriptedShell shell(app);
+    shell.script = {
+        [&] {
+            ASSERT_FALSE(app.fullscreenBox->checked);
+            app.closeWindow(false);  // Alt+Enter, as the window procedure does it
+            app.config.setInt("Fullscreen", !app.fullscreen);
+        },
+        [&] {
+            ASSERT_TRUE(app.fullscreen);
+            EXPECT_TRUE(app.fullscreenBox->checked);
+            EXPECT_TRUE(app.resolutionList->enabled);
+            press(112);
+            app.antiAliasList->selectItem(2);
+            clickCentre(app.applyButton);
+        },
+        [&] {
+            EXPECT_TRUE(app.fullscreen) << "Apply kept the mode Alt+Enter chose";
+            app.closeWindow(false);
+            app.config.setInt("Fullscreen", !app.fullscreen);
+        },
+        [&] {
+            ASSERT_FALSE(app.fullscreen);
+            EXPECT_FALSE(app.fullscreenBox->checked);
+            EXPECT_FALSE(app.resolutionList->enabled);
+        },
+    };
+    EXPECT_EQ(app.run(shell), 0);
+    EXPECT_EQ(configValue("Fullscreen"), 0);
+    EXPECT_EQ(configValue("AntiAliasSamples"), 4);
+}
+
 TEST_F(OptionsDialog, ApplyWithoutASelectedResolutionWritesOnlyTheModeAndSamples) {
     app.modes.clear();  // no display mode of at least 640 x 480
     ScriptedShell shell(app);
