@@ -20,7 +20,7 @@ int wheelRemainder = 0;
 void onCreate(HWND hwnd) {
     // The application learns its window here, so that the size messages of
     // creation already title the window with the client size they carry.
-    if (app) app->hwnd = hwnd;
+    app->hwnd = hwnd;
     ShowWindow(hwnd, SW_SHOW);
 }
 

@@ -277,6 +277,40 @@ TEST_F(ShellTest, AFailedLoadEndsTheProgramWithAFailureStatus) {
     EXPECT_FALSE(IsWindow(record.windows[0]));
 }
 
+// Minimising reports an empty client area: the size is kept, and the
+// restored window goes on at it.
+TEST_F(ShellTest, MinimisingKeepsTheSize) {
+    size_t sizesBefore = 0;
+    std::vector<TestApp::Step> steps = {
+        framesOfThisLife(2),
+        [&](TestApp& a) {
+            sizesBefore = record.sizes.size();
+            ShowWindow(a.hwnd, SW_MINIMIZE);  // its messages are sent at once
+            EXPECT_TRUE(IsIconic(a.hwnd));
+            EXPECT_EQ(record.sizes.size(), sizesBefore) << "no onSize for the empty client area";
+            EXPECT_EQ(a.width, 640);
+            EXPECT_EQ(a.height, 480);
+            ShowWindow(a.hwnd, SW_RESTORE);
+            return true;
+        },
+        framesOfThisLife(4),
+        [&](TestApp& a) {
+            for (size_t i = sizesBefore; i < record.sizes.size(); i++) {
+                EXPECT_EQ(record.sizes[i].first, 640);
+                EXPECT_EQ(record.sizes[i].second, 480);
+            }
+            D3D10_TEXTURE2D_DESC desc;
+            a.backBuffer->GetDesc(&desc);
+            EXPECT_EQ(desc.Width, 640u);
+            EXPECT_EQ(desc.Height, 480u);
+            return true;
+        },
+        closeRequest(),
+    };
+    EXPECT_EQ(run(steps), 0);
+    EXPECT_FALSE(record.timedOut);
+}
+
 // Data paths are relative to the executable's folder, wherever the program
 // was started from.
 TEST_F(ShellTest, TheRunWorksInTheExecutablesFolder) {
