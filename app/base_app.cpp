@@ -88,6 +88,11 @@ int BaseApp::run(Shell& shell) {
             runFrame();
         }
 
+        // A quit message that no closeWindow posted (another part of the
+        // process called PostQuitMessage) still ends the program, through
+        // the normal end of its device life, never by starting a second
+        // life over the live one.
+        if (deviceLive) closeWindow(true);
         if (quit) {
             exit();
             return exitStatus;

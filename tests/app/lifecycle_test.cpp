@@ -118,6 +118,20 @@ TEST_F(Lifecycle, NoFrameRunsWithoutADeviceEvenWhenTheQuitMessageGoesAstray) {
     EXPECT_EQ(shell.pumps, 1);
 }
 
+TEST_F(Lifecycle, AQuitMessageFromElsewhereEndsTheProgramLikeClosingIt) {
+    TestApp closed;
+    ScriptedShell closing(closed);
+    closing.script = {[] {}, [&] { closed.closeWindow(true); }};
+    EXPECT_EQ(closed.run(closing), 0);
+
+    TestApp app;
+    ScriptedShell shell(app);
+    shell.script = {[] {}, [&] { app.quitPosted = true; }};  // PostQuitMessage from outside the application
+    EXPECT_EQ(app.run(shell), 0);
+    EXPECT_EQ(app.calls, closed.calls) << "one device life, ended as a close ends it";
+    EXPECT_EQ(app.renderer, nullptr);
+}
+
 TEST_F(Lifecycle, ARestartClearsHeldKeysAndQuit) {
     TestApp app;
     ScriptedShell shell(app);
