@@ -2,6 +2,7 @@
 
 #include "gui/widget_drawing.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,7 +44,9 @@ bool DropDownList::onMouseButton(int px, int py, MouseButton button, bool presse
         }
     } else {
         if (isOpen) {
-            int row = int((fy - y) / h + float(selectedItem));
+            // Rounded down, not toward zero: a press up to a row's height
+            // above the first row lies outside the list, not on row 0.
+            int row = int(std::floor((fy - y) / h + float(selectedItem)));
             if (row >= 0 && row < itemCount) selectItem(row);
         }
         isOpen = !isOpen;

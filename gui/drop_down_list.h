@@ -8,7 +8,9 @@
 // `capturing`, so the next press anywhere reaches it.
 //
 // A `selectedItem` outside the items (-1, or after clearItems) counts as no
-// selection: no text is drawn or read for it, and an open list draws no rows.
+// selection: no text is drawn or read for it. An open list places its rows by
+// it all the same (for -1 they hang below the widget), where a press picks
+// them; an open list without items draws no rows.
 
 #include "gui/widget.h"
 #include "math/array.h"

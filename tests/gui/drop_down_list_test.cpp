@@ -32,13 +32,18 @@ TEST_F(DropDownListTest, BodyPressOpensAndCapturesFromTheRelease) {
 }
 
 TEST_F(DropDownListTest, PressOnARowOfTheOpenListPicksItAndCloses) {
-    // Item 1 selected: rows at y 64, 100 and 136.
-    struct { int py; int selected; bool told; } cases[] = {
-        {70, 0, true},     // row 0
-        {64, 0, true},     // row 0's top edge
-        {135, 1, true},    // still row 1
-        {136, 2, true},    // row 2
-        {180, 1, false},   // index 3: past the rows, closes without a change
+    // Item 1 selected: rows at y 64, 100 and 136. None selected: the rows
+    // hang below the widget, at 136, 172 and 208.
+    struct { int start; int py; int selected; bool told; } cases[] = {
+        {1, 70, 0, true},      // row 0
+        {1, 64, 0, true},      // row 0's top edge
+        {1, 135, 1, true},     // still row 1
+        {1, 136, 2, true},     // row 2
+        {1, 180, 1, false},    // index 3: past the rows, closes without a change
+        {1, 63, 1, false},     // just above row 0: outside the list too
+        {1, 40, 1, false},
+        {-1, 140, 0, true},    // row 0 below the widget
+        {-1, 110, -1, false},  // the widget itself holds no row
     };
     for (auto& c : cases) {
         DropDownList l(0, 100, 192, 36);
@@ -47,13 +52,13 @@ TEST_F(DropDownListTest, PressOnARowOfTheOpenListPicksItAndCloses) {
         l.addItem("a");
         l.addItem("b");
         l.addItem("c");
-        l.selectItem(1);
+        l.selectItem(c.start);
         told.selections.clear();
         l.onMouseButton(50, 110, MOUSE_LEFT, true);
         l.onMouseButton(50, 110, MOUSE_LEFT, false);
         EXPECT_TRUE(l.onMouseButton(50, c.py, MOUSE_LEFT, true));
-        EXPECT_EQ(l.selectedItem, c.selected) << "py " << c.py;
-        EXPECT_EQ(told.selections.size(), c.told ? 1u : 0u) << "py " << c.py;
+        EXPECT_EQ(l.selectedItem, c.selected) << "start " << c.start << ", py " << c.py;
+        EXPECT_EQ(told.selections.size(), c.told ? 1u : 0u) << "start " << c.start << ", py " << c.py;
         EXPECT_FALSE(l.isOpen);
         EXPECT_FALSE(l.capturing);
     }
