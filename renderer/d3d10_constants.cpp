@@ -47,6 +47,18 @@ void setConstantBuffers(ID3D10Device* device, int stage, UINT count, ID3D10Buffe
 // a register beyond them is never written outside the arrays).
 bool isSlot(int slot, int slotCount) { return slot >= 0 && slot < slotCount; }
 
+// The lowest slot where `changed` holds and the highest, searching down from
+// the last slot; false when no slot changed.
+template <class Changed>
+bool changedRange(int slotCount, Changed changed, int& first, int& last) {
+    first = 0;
+    while (first < slotCount && !changed(first)) first++;
+    if (first == slotCount) return false;
+    last = slotCount - 1;
+    while (!changed(last)) last--;
+    return true;
+}
+
 }  // namespace
 
 void Direct3D10Renderer::reset(unsigned flags) {
@@ -94,25 +106,18 @@ void Direct3D10Renderer::commitConstants() {
 }
 
 void Direct3D10Renderer::setTexture(const char* name, TextureID texture, SamplerStateID samplerState) {
-    if (selectedShader < 0) return;
-    ShaderRecord& shader = shaders[selectedShader];
-    const SlotBinding* binding = findSlot(shader.nTextures, shader.textures, name);
-    if (binding == nullptr) return;
-    for (int stage = 0; stage < STAGE_COUNT; stage++) {
-        int s = binding->*slot[stage];
-        if (!isSlot(s, MAX_TEXTURE_SLOTS)) continue;
-        selectedTextures[stage][s] = texture;
-        selectedTextureSlices[stage][s] = -1;
-        // The sampler goes to the slot of the texture's number, whatever
-        // sampler the shader declares there.
-        if (isSlot(s, MAX_SAMPLER_SLOTS)) selectedSamplers[stage][s] = samplerState;
-    }
+    selectTexture(name, texture, -1, &samplerState);
 }
 
-void Direct3D10Renderer::setTexture(const char* name, TextureID texture) { setTextureSlice(name, texture, -1); }
+void Direct3D10Renderer::setTexture(const char* name, TextureID texture) { selectTexture(name, texture, -1, nullptr); }
 
 void Direct3D10Renderer::setTextureSlice(const char* name, TextureID texture, int slice) {
-    if (selectedShader < 0) return;
+    selectTexture(name, texture, slice, nullptr);
+}
+
+void Direct3D10Renderer::selectTexture(const char* name, TextureID texture, int slice,
+                                       const SamplerStateID* samplerState) {
+    if (selectedShader < 0) return;  // no shader selected: it has no names
     ShaderRecord& shader = shaders[selectedShader];
     const SlotBinding* binding = findSlot(shader.nTextures, shader.textures, name);
     if (binding == nullptr) return;
@@ -121,6 +126,9 @@ void Direct3D10Renderer::setTextureSlice(const char* name, TextureID texture, in
         if (!isSlot(s, MAX_TEXTURE_SLOTS)) continue;
         selectedTextures[stage][s] = texture;
         selectedTextureSlices[stage][s] = slice;
+        // The sampler goes to the slot of the texture's number, whatever
+        // sampler the shader declares there.
+        if (samplerState != nullptr && isSlot(s, MAX_SAMPLER_SLOTS)) selectedSamplers[stage][s] = *samplerState;
     }
 }
 
@@ -143,11 +151,8 @@ void Direct3D10Renderer::commitTextures() {
         int* currentSlice = currentTextureSlices[stage];
         auto changed = [&](int i) { return selected[i] != current[i] || selectedSlice[i] != currentSlice[i]; };
 
-        int first = 0;
-        while (first < MAX_TEXTURE_SLOTS && !changed(first)) first++;
-        if (first == MAX_TEXTURE_SLOTS) continue;
-        int last = MAX_TEXTURE_SLOTS - 1;
-        while (!changed(last)) last--;
+        int first = 0, last = 0;
+        if (!changedRange(MAX_TEXTURE_SLOTS, changed, first, last)) continue;
 
         ID3D10ShaderResourceView* views[MAX_TEXTURE_SLOTS];
         for (int i = first; i <= last; i++) {
@@ -168,12 +173,10 @@ void Direct3D10Renderer::commitSamplerStates() {
     for (int stage = 0; stage < STAGE_COUNT; stage++) {
         const SamplerStateID* selected = selectedSamplers[stage];
         SamplerStateID* current = currentSamplers[stage];
+        auto changed = [&](int i) { return selected[i] != current[i]; };
 
-        int first = 0;
-        while (first < MAX_SAMPLER_SLOTS && selected[first] == current[first]) first++;
-        if (first == MAX_SAMPLER_SLOTS) continue;
-        int last = MAX_SAMPLER_SLOTS - 1;
-        while (selected[last] == current[last]) last--;
+        int first = 0, last = 0;
+        if (!changedRange(MAX_SAMPLER_SLOTS, changed, first, last)) continue;
 
         ID3D10SamplerState* states[MAX_SAMPLER_SLOTS];
         for (int i = first; i <= last; i++) {

@@ -285,39 +285,35 @@ void Direct3D10Renderer::drawSolid2D(Primitive primitive, const vec2* vertices, 
     // Without its shader or layout the draw cannot go ahead; both are tried
     // again on the next call.
     if (!makePlain2D()) return;
-    const unsigned offset = copyToRollingBuffer(nVertices * sizeof(vec2), vertices);
-    if (offset == ROLLING_BUFFER_FAILED) return;
-
-    reset(RESET_ALL);
-    setShader(plainShader);
-    setConstantBytes("scaleBias", scaleBias2D, sizeof scaleBias2D);
-    setConstantBytes("color", color ? static_cast<const void*>(color) : WHITE, 16);
-    setBlendState(blendState, 0xFFFFFFFF);
-    setDepthState(depthState, 0);
-    setVertexFormat(plainVertexFormat);
-    setVertexBuffer(0, rollingBuffer, int(offset));
-    apply();
-
-    device->IASetPrimitiveTopology(topologyTable[primitive]);
-    device->Draw(nVertices, 0);
+    draw2D(plainShader, plainVertexFormat, primitive, vertices, nVertices, sizeof(vec2), ID_NONE, ID_NONE,
+           blendState, depthState, color);
 }
 
 void Direct3D10Renderer::drawTextured2D(Primitive primitive, const TexVertex* vertices, unsigned nVertices,
                                         TextureID texture, SamplerStateID samplerState, BlendStateID blendState,
                                         DepthStateID depthState, const vec4* color) {
     if (!makeTextured2D()) return;
-    const unsigned offset = copyToRollingBuffer(nVertices * sizeof(TexVertex), vertices);
+    draw2D(texShader, texVertexFormat, primitive, vertices, nVertices, sizeof(TexVertex), texture, samplerState,
+           blendState, depthState, color);
+}
+
+void Direct3D10Renderer::draw2D(ShaderID shader, VertexFormatID vertexFormat, Primitive primitive,
+                                const void* vertices, unsigned nVertices, unsigned vertexSize, TextureID texture,
+                                SamplerStateID samplerState, BlendStateID blendState, DepthStateID depthState,
+                                const vec4* color) {
+    const unsigned offset = copyToRollingBuffer(nVertices * vertexSize, vertices);
     if (offset == ROLLING_BUFFER_FAILED) return;
 
     reset(RESET_ALL);
-    setShader(texShader);
+    setShader(shader);
     setConstantBytes("scaleBias", scaleBias2D, sizeof scaleBias2D);
     setConstantBytes("color", color ? static_cast<const void*>(color) : WHITE, 16);
+    // The plain shader has neither name, so these select nothing for it.
     setTexture("Base", texture);
     setSamplerState("base", samplerState);
     setBlendState(blendState, 0xFFFFFFFF);
     setDepthState(depthState, 0);
-    setVertexFormat(texVertexFormat);
+    setVertexFormat(vertexFormat);
     setVertexBuffer(0, rollingBuffer, int(offset));
     apply();
 

@@ -167,6 +167,15 @@ protected:
     // either cannot be made (the draw is then skipped and tried again next time).
     bool makePlain2D();
     bool makeTextured2D();
+    // Streams the vertices through the rolling buffer and draws them with one
+    // of the two 2D shaders (the texture and sampler go to "Base" and "base").
+    void draw2D(ShaderID shader, VertexFormatID vertexFormat, Primitive primitive, const void* vertices,
+                unsigned nVertices, unsigned vertexSize, TextureID texture, SamplerStateID samplerState,
+                BlendStateID blendState, DepthStateID depthState, const vec4* color);
+    // The three texture setters: selects the texture and slice in every stage
+    // that binds the name, and with a sampler state also that sampler in the
+    // sampler slot of the same number.
+    void selectTexture(const char* name, TextureID texture, int slice, const SamplerStateID* samplerState);
     // Shows, once per renderer, that finish could not wait for the device.
     void reportQueryFailure();
 
