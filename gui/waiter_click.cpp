@@ -11,7 +11,6 @@ bool waiterMouseButton(PushButton* button, bool& waiting, int px, int py, MouseB
         button->capturing = true;
         return true;
     }
-    button->pushed = false;
     if (button->containsPoint(px, py)) {
         // The wait holds the capture until its input arrives.
         if (button->listener != nullptr) button->listener->onButtonClicked(button);
@@ -21,6 +20,7 @@ bool waiterMouseButton(PushButton* button, bool& waiting, int px, int py, MouseB
         // button every later press.
         button->capturing = false;
     }
+    button->pushed = false;
     return true;
 }
 

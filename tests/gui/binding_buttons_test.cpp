@@ -125,6 +125,36 @@ TEST(WaiterButtons, ReleaseOutsideStartsNoWaitAndLetsGo) {
     }
 }
 
+// Told that a wait starts, the listener sees the button still pushed, as a
+// push button's listener sees it at a click.
+struct StateAtClick : PushButtonListener {
+    void onButtonClicked(PushButton* button) override {
+        told++;
+        pushedWhenTold = button->pushed;
+    }
+    int told = 0;
+    bool pushedWhenTold = false;
+};
+
+TEST(WaiterButtons, TheListenerHearsOfTheWaitBeforeTheButtonIsReleased) {
+    int key = 65, axis = 0, joyButton = 1;
+    bool invert = false;
+    PushButton plain(0, 0, 200, 35, "OK");
+    KeyWaiterButton keyButton(0, 0, 200, 35, "Left", &key);
+    AxisWaiterButton axisButton(0, 0, 200, 35, "Strafe", &axis, &invert);
+    ButtonWaiterButton buttonButton(0, 0, 200, 35, "Options", &joyButton);
+    PushButton* buttons[] = {&plain, &keyButton, &axisButton, &buttonButton};
+    for (int i = 0; i < 4; i++) {
+        StateAtClick listener;
+        buttons[i]->listener = &listener;
+        click(*buttons[i]);
+        EXPECT_EQ(listener.told, 1) << i;
+        EXPECT_TRUE(listener.pushedWhenTold) << i;
+        EXPECT_FALSE(buttons[i]->pushed) << i;
+        buttons[i]->listener = nullptr;
+    }
+}
+
 TEST(AxisWaiterButton, AxisPastHalfwayBinds) {
     struct { float value; bool taken; bool invert; } cases[] = {
         {-0.7f, true, true}, {0.7f, true, false}, {0.5f, false, false}, {-0.5f, false, false}, {0.2f, false, false},
