@@ -28,9 +28,7 @@ bool AxisWaiterButton::onKey(unsigned int key, bool pressed) {
     if (key != KEY_DELETE || !pressed) return false;
     *targetAxis = -1;
     *targetInvert = false;
-    color = UNBOUND_COLOR;
-    waiting = false;
-    capturing = false;
+    endWait(this, waiting, UNBOUND_COLOR);
     return true;
 }
 
@@ -38,9 +36,7 @@ bool AxisWaiterButton::onJoystickAxis(int axis, float value) {
     if (!waiting || !(std::fabs(value) > AXIS_THRESHOLD)) return false;
     *targetAxis = axis;
     *targetInvert = value < 0;
-    color = REBOUND_COLOR;
-    waiting = false;
-    capturing = false;
+    endWait(this, waiting, REBOUND_COLOR);
     return true;
 }
 

@@ -16,9 +16,7 @@ bool ButtonWaiterButton::onKey(unsigned int key, bool pressed) {
     // goes on to the dialog and the wait continues.
     if (key != KEY_DELETE || !pressed) return false;
     *targetButton = -1;
-    color = UNBOUND_COLOR;
-    waiting = false;
-    capturing = false;
+    endWait(this, waiting, UNBOUND_COLOR);
     return true;
 }
 
@@ -26,9 +24,7 @@ bool ButtonWaiterButton::onJoystickButton(int button, bool pressed) {
     // The first event, press or release, is taken.
     if (!waiting) return false;
     *targetButton = button;
-    color = REBOUND_COLOR;
-    waiting = false;
-    capturing = false;
+    endWait(this, waiting, REBOUND_COLOR);
     return true;
 }
 

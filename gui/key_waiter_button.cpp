@@ -15,15 +15,15 @@ bool KeyWaiterButton::onKey(unsigned int key, bool pressed) {
     if (!waiting) return waiterKeyboardStart(this, waiting, key, pressed);
     // The first key event of any kind ends the wait. Escape cancels, so it
     // can never be bound; Enter and Space can.
-    if (key == KEY_DELETE && *targetKey != 0) {
+    if (key == KEY_ESCAPE) {
+        endWait(this, waiting, color);  // binding and colour as they were
+    } else if (key == KEY_DELETE && *targetKey != 0) {
         *targetKey = 0;
-        color = UNBOUND_COLOR;
-    } else if (key != KEY_ESCAPE) {
+        endWait(this, waiting, UNBOUND_COLOR);
+    } else {
         *targetKey = int(key);
-        color = REBOUND_COLOR;
+        endWait(this, waiting, REBOUND_COLOR);
     }
-    waiting = false;
-    capturing = false;
     return true;
 }
 

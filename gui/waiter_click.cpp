@@ -33,3 +33,9 @@ bool waiterKeyboardStart(PushButton* button, bool& waiting, unsigned int key, bo
     button->pushed = pressed;
     return true;
 }
+
+void endWait(PushButton* button, bool& waiting, const vec4& newColor) {
+    button->color = newColor;
+    waiting = false;
+    button->capturing = false;
+}

@@ -15,6 +15,10 @@ bool waiterMouseButton(PushButton* button, bool& waiting, int px, int py, MouseB
 // button starts the wait. Other keys: false.
 bool waiterKeyboardStart(PushButton* button, bool& waiting, unsigned int key, bool pressed);
 
+// Ends a wait, whatever ended it: the button shows `newColor` and lets go of
+// the pointer.
+void endWait(PushButton* button, bool& waiting, const vec4& newColor);
+
 // Colours the binding's state shows as.
 extern const vec4 UNBOUND_COLOR;   // no input bound
 extern const vec4 REBOUND_COLOR;   // bound in this dialog
