@@ -183,6 +183,83 @@ TEST_F(DrawingTest, CubeMapFacesAreSampledByDirection) {
         EXPECT_EQ(p.at(face * 8 + 4, 10), faceColours[face]) << "face " << face << ": " << hex(p.at(face * 8 + 4, 10));
 }
 
+TEST_F(DrawingTest, EveryLevelOfEveryFaceOfACompressedCubeMapIsUploadedFromItsOwnBlocks) {
+    // A 64 x 64 DXT1 cube map with its 7 levels, held level by level with the
+    // six faces of a level together. Every face of every level is one flat
+    // colour: red counts the face, green the level. The uploads take the
+    // faces' levels one after the other, each at its own block pitch (8 bytes
+    // a block row down at 4 x 4 and below).
+    constexpr int LEVELS = 7;
+    auto colour565 = [](int face, int level) { return uint16_t((face * 5) << 11 | (level * 9) << 5 | 31); };
+    auto expand = [](uint16_t c) {  // 5:6:5 to 8 bits a channel by bit replication
+        const unsigned r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+        return rgba(r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2);
+    };
+    size_t levelOffset[LEVELS], faceBytes[LEVELS], total = 0;
+    for (int level = 0; level < LEVELS; ++level) {
+        const size_t blocks = size_t((64 >> level) + 3) / 4;
+        faceBytes[level] = blocks * blocks * 8;
+        levelOffset[level] = total;
+        total += 6 * faceBytes[level];
+    }
+    Image cube;
+    cube.width = cube.height = 64;
+    cube.depth = 0;
+    cube.mipCount = LEVELS;
+    cube.format = FORMAT_DXT1;
+    cube.pixels = static_cast<unsigned char*>(std::malloc(total));
+    ASSERT_NE(cube.pixels, nullptr);
+    ASSERT_EQ(cube.getMipChainSize(0, LEVELS), total);
+    for (int level = 0; level < LEVELS; ++level) {
+        for (int face = 0; face < 6; ++face) {
+            const uint16_t c = colour565(face, level);
+            unsigned char* faceStart = cube.pixels + levelOffset[level] + face * faceBytes[level];
+            for (size_t block = 0; block < faceBytes[level]; block += 8) {
+                unsigned char* b = faceStart + block;
+                b[0] = b[2] = uint8_t(c & 0xff);  // both end points the colour, every index 0
+                b[1] = b[3] = uint8_t(c >> 8);
+                b[4] = b[5] = b[6] = b[7] = 0;
+            }
+        }
+    }
+    const TextureID texture = renderer->addTexture(cube, ID_NONE, 0);
+    ASSERT_NE(texture, ID_NONE);
+    EXPECT_EQ(desc2D(renderer->getResource(texture)).ArraySize, 6u);
+    EXPECT_EQ(desc2D(renderer->getResource(texture)).MipLevels, UINT(LEVELS));
+
+    // Column band f (8 pixels) looks along face f's axis, row band l (6
+    // pixels) reads level l.
+    const SamplerStateID allLevels =
+        renderer->addSamplerState(FILTER_BILINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
+    const ShaderID shader = renderer->addShader(
+        fullTargetVertexShader, nullptr,
+        "TextureCube Cube;\nSamplerState filter;\n"
+        "float4 main(float4 p : SV_Position) : SV_Target {\n"
+        "    static const float3 axes[6] = {float3(1, 0, 0), float3(-1, 0, 0), float3(0, 1, 0),\n"
+        "                                   float3(0, -1, 0), float3(0, 0, 1), float3(0, 0, -1)};\n"
+        "    return Cube.SampleLevel(filter, axes[min(uint(p.x) / 8, 5)], min(uint(p.y) / 6, 6));\n"
+        "}\n",
+        0, 0, 0, nullptr, nullptr, "cube_levels.shd");
+    ASSERT_NE(shader, ID_NONE);
+    renderer->reset(RESET_ALL);
+    renderer->setShader(shader);
+    renderer->setTexture("Cube", texture);
+    renderer->setSamplerState("filter", allLevels);
+    renderer->setDepthState(noDepthTest);
+    renderer->apply();
+    renderer->drawArrays(PRIM_TRIANGLES, 0, 3);
+    const Pixels p = readBackBuffer();
+    p.savePNG("cube_map_levels");
+    for (int level = 0; level < LEVELS; ++level) {
+        for (int face = 0; face < 6; ++face) {
+            const uint32_t want = expand(colour565(face, level));
+            const uint32_t got = p.at(face * 8 + 4, level * 6 + 3);
+            EXPECT_TRUE(near(got, want, 2)) << "face " << face << " level " << level << ": " << hex(got)
+                                            << ", want " << hex(want);
+        }
+    }
+}
+
 TEST_F(DrawingTest, TexturesFromDDSFilesAreDrawnAsTheFileHoldsThem) {
     // An 8 x 8 DXT1 picture of four blocks, each of one colour (both end
     // points equal, every index 0), in the quadrant layout.
