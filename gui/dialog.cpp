@@ -120,6 +120,25 @@ void Dialog::onButtonClicked(PushButton*) { close(); }
 
 // ---- input ------------------------------------------------------------
 
+namespace {
+
+// The pointer routing into a tab: the first child that acceptsPointer() and
+// whose handler answers true moves to the front of the tab and is returned;
+// null when none took the event. A child that declines passes the event on.
+template <class Handler>
+Widget* routePointer(List<DialogEntry>& children, int px, int py, Handler handle) {
+    for (children.goToFirst(); children.current != nullptr; children.goToNext()) {
+        Widget* child = children.getCurrent().widget;
+        if (acceptsPointer(child, px, py) && handle(child)) {
+            children.moveCurrentToFront();
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool Dialog::onMouseMove(int px, int py) {
     if (!hasTabs()) return true;
     if (dragging) {
@@ -130,17 +149,9 @@ bool Dialog::onMouseMove(int px, int py) {
         dragY = py;
         return true;
     }
-    // Unlike a button or wheel event, a move a child declines goes on to the
-    // next eligible child.
-    List<DialogEntry>& list = tabs[currentTab]->widgets;
-    for (list.goToFirst(); list.current != nullptr; list.goToNext()) {
-        Widget* child = list.getCurrent().widget;
-        if (acceptsPointer(child, px, py) && child->onMouseMove(px, py)) {
-            list.moveCurrentToFront();
-            captureFor(child);
-            return true;
-        }
-    }
+    Widget* child = routePointer(tabs[currentTab]->widgets, px, py,
+                                 [&](Widget* w) { return w->onMouseMove(px, py); });
+    if (child != nullptr) captureFor(child);
     return true;
 }
 
@@ -157,14 +168,11 @@ bool Dialog::onMouseButton(int px, int py, MouseButton button, bool pressed) {
     }
 
     if (hasTabs()) {
-        List<DialogEntry>& list = tabs[currentTab]->widgets;
-        for (list.goToFirst(); list.current != nullptr; list.goToNext()) {
-            Widget* child = list.getCurrent().widget;
-            if (acceptsPointer(child, px, py) && child->onMouseButton(px, py, button, pressed)) {
-                list.moveCurrentToFront();
-                captureFor(child);
-                return true;
-            }
+        Widget* child = routePointer(tabs[currentTab]->widgets, px, py,
+                                     [&](Widget* w) { return w->onMouseButton(px, py, button, pressed); });
+        if (child != nullptr) {
+            captureFor(child);
+            return true;
         }
     }
 
@@ -195,15 +203,9 @@ bool Dialog::onMouseButton(int px, int py, MouseButton button, bool pressed) {
 
 bool Dialog::onMouseWheel(int px, int py, int scroll) {
     if (!hasTabs()) return true;
-    List<DialogEntry>& list = tabs[currentTab]->widgets;
-    for (list.goToFirst(); list.current != nullptr; list.goToNext()) {
-        Widget* child = list.getCurrent().widget;
-        if (acceptsPointer(child, px, py) && child->onMouseWheel(px, py, scroll)) {
-            list.moveCurrentToFront();
-            captureFor(child);
-            break;
-        }
-    }
+    Widget* child = routePointer(tabs[currentTab]->widgets, px, py,
+                                 [&](Widget* w) { return w->onMouseWheel(px, py, scroll); });
+    if (child != nullptr) captureFor(child);
     return true;
 }
 
