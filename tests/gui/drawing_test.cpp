@@ -66,6 +66,16 @@ void expectSolid(const RecordedDraw& draw, Primitive primitive, BlendStateID ble
     EXPECT_EQ(draw.depth, DEPTH) << what;
 }
 
+// A textured strip: texture, the sampler given to draw, blend and depth state.
+void expectTexturedStrip(const RecordedDraw& draw, TextureID texture, BlendStateID blend, const char* what) {
+    EXPECT_TRUE(draw.textured) << what;
+    EXPECT_EQ(draw.primitive, PRIM_TRIANGLE_STRIP) << what;
+    EXPECT_EQ(draw.texture, texture) << what;
+    EXPECT_EQ(draw.sampler, SAMPLER) << what;
+    EXPECT_EQ(draw.blend, blend) << what;
+    EXPECT_EQ(draw.depth, DEPTH) << what;
+}
+
 // The standard fill of a box (TL, BL, TR, BR, inset by 2), blended.
 void expectFill(const RecordedDraw& draw, float x, float y, float w, float h, vec4 color, const char* what) {
     expectSolid(draw, PRIM_TRIANGLE_STRIP, BLEND, what);
@@ -166,12 +176,7 @@ TEST_F(DrawingTest, CheckBoxCheckedAndNot) {
     std::vector<RecordedDraw> shapes = renderer.shapes();
     ASSERT_EQ(shapes.size(), 2u);
     const RecordedDraw& mark = shapes[0];
-    EXPECT_TRUE(mark.textured);
-    EXPECT_EQ(mark.primitive, PRIM_TRIANGLE_STRIP);
-    EXPECT_EQ(mark.texture, checkTexture);
-    EXPECT_EQ(mark.sampler, SAMPLER);
-    EXPECT_EQ(mark.blend, ID_NONE);
-    EXPECT_EQ(mark.depth, DEPTH);
+    expectTexturedStrip(mark, checkTexture, ID_NONE, "check mark");
     EXPECT_FALSE(mark.hasColor);
     expectPositions(mark, {{3, 10.2f}, {3, 25.8f}, {18.6f, 10.2f}, {18.6f, 25.8f}}, "check mark");
     float st[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
@@ -412,12 +417,7 @@ TEST_F(DrawingTest, Dialog) {
     std::vector<RecordedDraw> shapes = renderer.shapes();
     ASSERT_EQ(shapes.size(), 11u);
     const RecordedDraw& ring = shapes[0];
-    EXPECT_TRUE(ring.textured);
-    EXPECT_EQ(ring.primitive, PRIM_TRIANGLE_STRIP);
-    EXPECT_EQ(ring.texture, cornerTexture);
-    EXPECT_EQ(ring.sampler, SAMPLER);
-    EXPECT_EQ(ring.blend, BLEND);
-    EXPECT_EQ(ring.depth, DEPTH);
+    expectTexturedStrip(ring, cornerTexture, BLEND, "ring");
     expectColor(ring, color, "ring");
     struct { float x, y, s, t; } ringVertices[24] = {
         {100, 58, 1, 0},  {100, 50, 1, 1},  {108, 58, 0, 0},  {108, 50, 0, 1},  {492, 58, 0, 0},  {492, 50, 0, 1},
