@@ -11,7 +11,6 @@ constexpr int KEY_F5 = 116;  // held: show the source
 constexpr int KEY_F6 = 117;  // held: the plain encoder
 constexpr int BLOCK_TARGET_SIZE = 256;
 constexpr int COMPRESSED_SIZE = 4 * BLOCK_TARGET_SIZE;
-constexpr UINT DXGI_BC1_UNORM = 71;
 
 }  // namespace
 
@@ -73,7 +72,7 @@ bool App::load() {
     desc.Height = COMPRESSED_SIZE;
     desc.MipLevels = 1;
     desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT(DXGI_BC1_UNORM);
+    desc.Format = DXGI_FORMAT_BC1_UNORM;
     desc.SampleDesc.Count = 1;
     desc.SampleDesc.Quality = 0;
     desc.Usage = D3D10_USAGE_DEFAULT;
