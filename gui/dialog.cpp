@@ -93,6 +93,12 @@ void Dialog::addWidget(unsigned int tab, Widget* widget) {
     tabs[tab]->widgets.addFirst(entry);
 }
 
+void Dialog::moveTo(float left, float top) {
+    x = left;
+    y = top;
+    placeChildren();
+}
+
 void Dialog::placeChildren() {
     for (unsigned t = 0; t < tabs.count; t++) {
         List<DialogEntry>& list = tabs[t]->widgets;

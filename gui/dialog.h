@@ -67,6 +67,9 @@ public:
     // its position relative to the client origin. The widget added last is
     // the tab's front child.
     void addWidget(unsigned int tab, Widget* widget);
+    // Puts the dialog's top-left corner at (left, top); its children, on
+    // every tab, and its close button go with it.
+    void moveTo(float left, float top);
 
     float tabHeight;
     float borderWidth;

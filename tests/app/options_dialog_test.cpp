@@ -76,6 +76,42 @@ TEST_F(OptionsDialog, LayoutInA1024By768ClientArea) {
     EXPECT_EQ(app.sensitivitySlider->maxValue, 0.01f);
 }
 
+// The dialogs keep their place across restarts and resizes, unless the new
+// client area would leave them partly outside it (Apply from a large
+// fullscreen mode to a small window): then they move just far enough to be
+// whole again, or to the top-left corner when they are larger than it.
+TEST_F(OptionsDialog, ASmallerClientAreaKeepsTheDialogsInside) {
+    app.loadSettings();
+    app.buildOptionsDialog();
+    app.renderer = new AppRenderer();
+    app.toggleOptions();
+    click(600, 280);  // "Configure keys": 480 x 410 at (272, 179)
+    Dialog* options = app.optionsDialog;
+    Dialog* keys = app.keysDialog;
+    ASSERT_NE(keys, nullptr);
+
+    struct { int width, height; float optionsX, optionsY, keysX, keysY; } cases[] = {
+        {1280, 1024, 297, 209, 272, 179},  // both fit: nothing moves
+        {640, 480, 210, 130, 160, 70},     // pulled in just far enough
+        {1280, 1024, 210, 130, 160, 70},   // and they stay there
+        {300, 200, 0, 0, 0, 0},            // larger than the client area
+    };
+    for (auto& c : cases) {
+        app.onSize(c.width, c.height);
+        EXPECT_EQ(options->x, c.optionsX) << c.width;
+        EXPECT_EQ(options->y, c.optionsY) << c.width;
+        EXPECT_EQ(keys->x, c.keysX) << c.width;
+        EXPECT_EQ(keys->y, c.keysY) << c.width;
+        // The children and the close button move with their dialog.
+        EXPECT_EQ(app.applyButton->x, options->x + 16 + 260) << c.width;
+        EXPECT_EQ(app.applyButton->y, options->y + 48 + 240) << c.width;
+        EXPECT_EQ(options->closeButton->x, options->x + 430 - 16 - 24) << c.width;
+    }
+
+    delete app.renderer;
+    app.renderer = nullptr;
+}
+
 TEST_F(OptionsDialog, MouseSettingsTakeEffectAtOnceAndAreSavedWithoutApply) {
     app.loadSettings();
     app.buildOptionsDialog();
