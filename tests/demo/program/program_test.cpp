@@ -177,6 +177,17 @@ protected:
         return waitFor([&] { return exists(screenshotPath(n)); }, 10);
     }
 
+    // What there is to see when a window does not come: the program's state,
+    // its messages and the X server's windows.
+    std::string diagnosis() {
+        int status = 0;
+        bool running = pid > 0 && waitpid(pid, &status, WNOHANG) == 0;
+        if (!running) pid = -1;
+        std::string alive = running ? "running" : "not running";
+        return "program " + alive + "; stderr: " + readFile(stderrPath) + "; windows:\n" +
+               run("xwininfo -root -tree 2>&1 | head -n 20");
+    }
+
     std::string home, bin, stderrPath;
     pid_t pid = -1;
 };
@@ -266,7 +277,7 @@ const char* const savedSettings[] = {
 TEST_F(DemoProgram, ShowsTheCompressedPhotographAndTheSourceAndQuitsWithItsSettingsSaved) {
     start();
     std::string window = waitWindow("Varenna", 60);
-    ASSERT_FALSE(window.empty()) << readFile(stderrPath);
+    ASSERT_FALSE(window.empty()) << diagnosis();
     EXPECT_EQ(run("xdotool getwindowname " + window), "Varenna (640x480)");
     std::this_thread::sleep_for(std::chrono::seconds(2));  // frames run; the shaders are ready
 
@@ -318,7 +329,7 @@ TEST_F(DemoProgram, ShowsTheCompressedPhotographAndTheSourceAndQuitsWithItsSetti
 TEST_F(DemoProgram, ASecondStartReadsTheSavedSettingsBack) {
     start();
     std::string window = waitWindow("Varenna", 60);
-    ASSERT_FALSE(window.empty()) << readFile(stderrPath);
+    ASSERT_FALSE(window.empty()) << diagnosis();
     keys(window, "key Escape");
     ASSERT_EQ(waitExit(20), 0) << readFile(stderrPath);
 
@@ -336,7 +347,7 @@ TEST_F(DemoProgram, ASecondStartReadsTheSavedSettingsBack) {
 
     start();
     window = waitWindow("Varenna", 60);
-    ASSERT_FALSE(window.empty()) << readFile(stderrPath);
+    ASSERT_FALSE(window.empty()) << diagnosis();
     EXPECT_TRUE(waitFor([&] { return run("xdotool getwindowname " + window) == "Varenna (800x600)"; }, 10))
         << run("xdotool getwindowname " + window);
     keys(window, "key Escape");
