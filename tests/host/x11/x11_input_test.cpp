@@ -315,8 +315,10 @@ TEST_F(X11InputTest, MouseLookCountsEveryPixelOnceWhileFramesRun) {
     for (int i = 0; i < 40; i++) moves += " mousemove_relative -- 3 1 sleep 0.004";
     FILE* user = popen(("xdotool" + moves).c_str(), "r");
     ASSERT_NE(user, nullptr);
+    // Frames run until every move has arrived or a deadline passes (a loaded
+    // machine delivers the user's moves late, not fewer of them).
     Uint32 start = SDL_GetTicks();
-    while (SDL_GetTicks() - start < 1500) {
+    while ((turnedX < 120 || turnedY < 40) && SDL_GetTicks() - start < 10000) {
         pump();
         SDL_Delay(15);  // a frame
     }
