@@ -1,7 +1,7 @@
 // Joystick capabilities into request flags, scale and bias; readings into
 // the button and axis events of what changed.
 
-#include "app/base_app.h"
+#include "tests/app/minimal_app.h"
 #include "platform/joystick_poll.h"
 #include "tests/support/temp_config_home.h"
 
@@ -18,16 +18,8 @@ struct Event {
 };
 
 // An application that only records the joystick events it is given.
-class JoystickRecorder : public BaseApp {
+class JoystickRecorder : public MinimalApp {
 public:
-    const char* getTitle() override { return "Joystick"; }
-    bool prepareDevice() override { return true; }
-    bool initDevice() override { return true; }
-    void exitDevice() override {}
-    void beginFrame() override {}
-    void drawFrame() override {}
-    void endFrame() override {}
-    bool captureBackBuffer(Image&) override { return false; }
     bool onJoystickAxis(int axis, float value) override {
         events.push_back({true, axis, value});
         return false;
