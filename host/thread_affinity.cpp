@@ -62,6 +62,11 @@ bool hasOwnAffinity(const pthread_attr_t* attr) {
     return CPU_COUNT(&set) < CPU_SETSIZE;
 }
 
+bool joinable(const pthread_attr_t* attr) {
+    int state = PTHREAD_CREATE_JOINABLE;
+    return !attr || (pthread_attr_getdetachstate(attr, &state) == 0 && state == PTHREAD_CREATE_JOINABLE);
+}
+
 }  // namespace
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*routine)(void*),
@@ -72,7 +77,16 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, voi
     ThreadStart* start = new (std::nothrow) ThreadStart{routine, argument};
     if (!start) return EAGAIN;
     int result = real(thread, attr, startUnconfined, start);
-    if (result != 0) delete start;
+    if (result != 0) {
+        delete start;
+        return result;
+    }
+    // The new thread starts with its creator's pinned affinity and may wait
+    // behind the creator on that one processor before it runs far enough to
+    // free itself; freed from here, it is unconfined once this returns. A
+    // detached thread may already be gone, so its handle is not touched (it
+    // frees itself).
+    if (joinable(attr)) pthread_setaffinity_np(*thread, sizeof unconfined, &unconfined);
     return result;
 }
 
