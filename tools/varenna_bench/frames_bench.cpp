@@ -19,13 +19,13 @@
 #include "platform/entry.h"
 #include "renderer/renderer.h"
 
+#include <ftw.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -128,6 +128,17 @@ private:
     float timedFrom = 0, passEnd = 0;
 };
 
+// Removes the private settings folder and what the run left in it (the
+// settings file, its lock, temporaries); a leftover in /tmp is harmless, so
+// failures are not reported.
+void removeFolder(const char* folder) {
+    auto removeEntry = [](const char* path, const struct stat*, int, FTW*) {
+        std::remove(path);
+        return 0;  // go on with the rest
+    };
+    nftw(folder, removeEntry, 8, FTW_DEPTH | FTW_PHYS);
+}
+
 // Runs one configuration in a child process; false when it did not finish.
 bool measure(const Settings& settings, Result* result) {
     int channel[2];
@@ -141,8 +152,7 @@ bool measure(const Settings& settings, Result* result) {
         if (mkdtemp(folder)) {
             setenv("XDG_CONFIG_HOME", folder, 1);
             runProgram(new BenchApp(settings, &r));
-            std::string remove = std::string("rm -rf '") + folder + "'";
-            if (std::system(remove.c_str()) != 0) r.ok = r.ok;  // a leftover folder in /tmp is harmless
+            removeFolder(folder);
         }
         ssize_t written = write(channel[1], &r, sizeof r);
         _exit(written == ssize_t(sizeof r) ? 0 : 1);
