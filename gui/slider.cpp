@@ -9,8 +9,19 @@ Slider::Slider(float left, float top, float w, float h, float low, float high, f
     if (value > maxValue) value = maxValue;
 }
 
+namespace {
+
+// The knob's travel along the track, in pixels; none when the slider is no
+// wider than it is high.
+float trackLength(const Slider& slider) { return slider.width > slider.height ? slider.width - slider.height : 0; }
+
+}  // namespace
+
 void Slider::setValueFromX(int px) {
-    float t = (float(px) - (x + height / 2)) / (width - height);
+    // A track without length puts every pointer at the start of the range,
+    // rather than dividing by zero.
+    float length = trackLength(*this);
+    float t = length > 0 ? (float(px) - (x + height / 2)) / length : 0;
     if (t < 0) t = 0;
     if (t > 1) t = 1;
     value = minValue + t * (maxValue - minValue);
@@ -37,6 +48,8 @@ void Slider::draw(Renderer* renderer, FontID font, SamplerStateID sampler, Blend
     drawFill(renderer, x, y, width, h, color, blend, depth);
     drawOutline(renderer, x, y, x + width, y + h, 2, depth);
     drawQuad(renderer, x + h / 2, y + h / 2 - 1, x + width - h / 2, y + h / 2 + 1, &BLACK, ID_NONE, depth);
-    float knob = x + h / 2 + (value - minValue) / (maxValue - minValue) * (width - h);
+    // An empty range keeps the knob at the track's start.
+    float range = maxValue - minValue;
+    float knob = x + h / 2 + (range > 0 ? (value - minValue) / range : 0) * trackLength(*this);
     drawQuad(renderer, knob - 0.2f * h, y + 0.2f * h, knob + 0.2f * h, y + 0.8f * h, &BLACK, ID_NONE, depth);
 }

@@ -2,7 +2,9 @@
 // Slider: maps a horizontal drag onto [minValue, maxValue] and tells its
 // listener at every step. A left press sets the value and captures the mouse
 // until the left release, so the drag goes on outside the slider. The usable
-// track runs from x + height/2 to x + width - height/2.
+// track runs from x + height/2 to x + width - height/2. A slider no wider
+// than it is high, or with minValue = maxValue, keeps its knob at the
+// track's start and its value at minValue.
 
 #include "gui/widget.h"
 

@@ -261,6 +261,31 @@ TEST_F(DrawingTest, SliderTrackAndKnob) {
     expectBlackQuad(renderer.shapes()[3], 283.2f, 4.8f, 292.8f, 19.2f, "knob at the end");
 }
 
+// Sliders without a track (width = height) or without a range (minimum =
+// maximum) are a library's edge: they must neither divide by zero nor put the
+// knob or the value anywhere but the start.
+TEST_F(DrawingTest, DegenerateSliderKeepsItsKnobAndValueAtTheStart) {
+    struct {
+        float width, minValue, maxValue;
+        const char* what;
+    } cases[] = {
+        {24, 0, 1, "width equals height"},
+        {10, 0, 1, "narrower than high"},
+        {300, 0.5f, 0.5f, "empty range"},
+    };
+    for (auto& c : cases) {
+        Slider slider(0, 0, c.width, 24, c.minValue, c.maxValue, c.maxValue);
+        for (int px : {-50, 12, 400}) {
+            slider.onMouseButton(px, 12, MOUSE_LEFT, true);
+            EXPECT_EQ(slider.value, c.minValue) << c.what << ", press at " << px;
+        }
+        slider.value = c.maxValue;
+        draw(slider);
+        ASSERT_EQ(renderer.shapes().size(), 4u) << c.what;
+        expectBlackQuad(renderer.shapes()[3], 12 - 4.8f, 4.8f, 12 + 4.8f, 19.2f, c.what);
+    }
+}
+
 // ---- drop-down list -------------------------------------------------------
 
 struct DropDownDrawingTest : DrawingTest {
