@@ -52,7 +52,7 @@ BaseApp::~BaseApp() {
 int BaseApp::run(Shell& shell) {
     time = 0;
     frameTime = 0;
-    curTime = getTime();
+    curTime = getPreciseTime();
 
     loadSettings();
     buildOptionsDialog();  // reads the settings just loaded
@@ -82,10 +82,7 @@ int BaseApp::run(Shell& shell) {
             }
             if (shell.hasJoystick()) shell.pollJoystick();
 
-            prevTime = curTime;
-            curTime = getTime();
-            frameTime = curTime - prevTime;
-            time += frameTime;
+            advanceClock(getPreciseTime());
             runFrame();
         }
 
@@ -127,6 +124,13 @@ bool BaseApp::startDeviceLife() {
         checkTexture = ID_NONE;
     }
     return true;
+}
+
+void BaseApp::advanceClock(double now) {
+    prevTime = curTime;
+    curTime = now;
+    frameTime = float(curTime - prevTime);
+    time += frameTime;
 }
 
 void BaseApp::runFrame() {

@@ -102,6 +102,9 @@ public:
     void loadSettings();
     void saveSettings();
 
+    // The clock step of a frame at `now` seconds: frameTime is the time since
+    // the last step, added to `time`.
+    void advanceClock(double now);
     // One frame; called only by the frame loop.
     void runFrame();
     // The widget pass of a frame: deletes dead widgets, draws the visible
@@ -150,8 +153,10 @@ public:
     DepthStateID noDepthTest = ID_NONE, noDepthWrite = ID_NONE;
     RasterizerStateID cullNone = ID_NONE, cullBack = ID_NONE, cullFront = ID_NONE;
 
-    // clock, seconds from getTime
-    float curTime = 0, prevTime = 0;
+    // clock, seconds from getPreciseTime: double, so that a frame's duration
+    // keeps microseconds after days of running (a float of a day's seconds
+    // steps by 7.8 ms)
+    double curTime = 0, prevTime = 0;
 
     // window
     HINSTANCE hInstance = nullptr;

@@ -17,16 +17,17 @@ LONGLONG readCounter() {
 
 }  // namespace
 
-float getTime() {
+double getPreciseTime() {
     // The frequency never changes while the program runs; read it once.
     static const LONGLONG frequency = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
         return f.QuadPart;
     }();
-    // Counted from the first call: the counter itself runs from boot, and a
-    // float of a machine's uptime in seconds (days: 10^5 and more) keeps only
-    // centiseconds, too coarse for frame times.
+    // Counted from the first call: the counter itself runs from boot, and
+    // getTime's float of a machine's uptime would keep only centiseconds.
     static const LONGLONG start = readCounter();
-    return float(double(readCounter() - start) / double(frequency));
+    return double(readCounter() - start) / double(frequency);
 }
+
+float getTime() { return float(getPreciseTime()); }

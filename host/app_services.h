@@ -6,9 +6,15 @@
 //   errorMessage(text): a modal message box titled "Error" with an error
 //     icon and no owner window; the text also goes to standard error (see
 //     host/message_box.h for when the box itself is shown).
-//   getTime(): seconds of the high-resolution counter as a float, counted
-//     from the first call (so that a float keeps microseconds for days).
+//   getPreciseTime(): seconds of the high-resolution counter as a double,
+//     counted from the first call; a double keeps sub-microsecond steps for
+//     centuries, so differences of it are exact enough for frame times.
 //     Monotonic.
+//   getTime(): the same as a float. A float's step grows with its value: 1 us
+//     near 8 s, 61 us after ten minutes, 7.8 ms after a day. Use it for
+//     short measurements only; take differences of getPreciseTime for
+//     anything that runs as long as the program.
 
 void errorMessage(const char* text);
+double getPreciseTime();
 float getTime();

@@ -208,6 +208,19 @@ TEST_F(Lifecycle, ASecondCloseInTheSamePumpNeitherTearsDownTwiceNorTurnsAQuitInt
                                 "exitDevice", "exit"}));
 }
 
+// A frame's duration is a difference of two clock readings since start: after
+// a day of running, readings held as floats step by 7.8 ms and 60 Hz frames
+// came out as 0, 7.8 or 15.6 ms (movement stuttered).
+TEST_F(Lifecycle, FrameTimesStayExactAfterADayOfRunning) {
+    TestApp app;
+    const double day = 86400;
+    app.advanceClock(day);
+    for (int frame = 1; frame <= 60; frame++) {
+        app.advanceClock(day + frame / 60.0);
+        EXPECT_NEAR(app.frameTime, 1 / 60.0f, 1e-6f) << "frame " << frame;
+    }
+}
+
 TEST_F(Lifecycle, WhileNothingIsVisibleTheLoopSleepsAndTheNextFrameTimeCoversThePause) {
     TestApp app;
     ScriptedShell shell(app);
