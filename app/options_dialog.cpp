@@ -28,6 +28,27 @@ const float DIALOG_WIDTH = 430, DIALOG_HEIGHT = 350;
 const float MIN_SENSITIVITY = 0.0005f, MAX_SENSITIVITY = 0.01f;
 const char* const ANTI_ALIAS_ITEMS[] = {"None", "2x", "4x", "6x", "8x"};
 
+bool validItem(const DropDownList* list, int index) { return index >= 0 && unsigned(index) < list->items.count; }
+
+// The "<w>x<h>" item nearest to width x height (the smallest sum of squared
+// differences; the earlier on a tie), or -1 for an empty list.
+int nearestResolution(const DropDownList* list, int width, int height) {
+    int nearest = -1;
+    long long nearestDistance = 0;
+    for (unsigned i = 0; i < list->items.count; i++) {
+        const char* text = list->items[i];
+        const char* separator = std::strchr(text, 'x');
+        long long dw = std::atoi(text) - width;
+        long long dh = separator != nullptr ? std::atoi(separator + 1) - height : 0;
+        long long distance = dw * dw + dh * dh;
+        if (nearest < 0 || distance < nearestDistance) {
+            nearest = int(i);
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
 }  // namespace
 
 void BaseApp::buildOptionsDialog() {
@@ -105,9 +126,16 @@ void BaseApp::onButtonClicked(PushButton* button) {
         closeWindow(false);
         config.setInt("Fullscreen", fullscreenBox->checked);
 
+        // The list shows no selection when the fullscreen size is not a mode
+        // of the display (clearItems keeps the selected index, so it may point
+        // past the items). Fullscreen then takes the mode nearest to the
+        // current size, rather than a size the display cannot show.
+        if (!validItem(resolutionList, resolutionList->selectedItem)) {
+            int nearest = nearestResolution(resolutionList, width, height);
+            if (nearest >= 0) resolutionList->selectItem(nearest);
+        }
         int resolution = resolutionList->selectedItem;
-        // clearItems keeps the selected index, so it may point past the items.
-        if (resolution >= 0 && unsigned(resolution) < resolutionList->items.count) {
+        if (validItem(resolutionList, resolution)) {
             const char* text = resolutionList->items[resolution];
             config.setInt("FullscreenWidth", std::atoi(text));
             if (const char* separator = std::strchr(text, 'x'))
@@ -115,7 +143,7 @@ void BaseApp::onButtonClicked(PushButton* button) {
         }
 
         int samples = antiAliasList->selectedItem;
-        if (samples >= 0 && unsigned(samples) < antiAliasList->items.count) antiAliasSamples = 2 * samples;
+        if (validItem(antiAliasList, samples)) antiAliasSamples = 2 * samples;
         config.setInt("AntiAliasSamples", antiAliasSamples);
     } else if (button == configureKeysButton) {
         // A dialog opened earlier and still open stays and keeps working;

@@ -211,6 +211,32 @@ TEST_F(OptionsDialog, TheFullscreenBoxFollowsAModeChangedByAltEnter) {
     EXPECT_EQ(configValue("AntiAliasSamples"), 4);
 }
 
+// The default fullscreen size (640 x 480) need not be a mode of the display;
+// the list then shows no selection, and fullscreen must still get a size the
+// display has: the one nearest to the window's.
+TEST_F(OptionsDialog, ApplyWithNoResolutionShownTakesTheModeNearestToTheWindow) {
+    app.modes = {"800x600", "1152x864", "1280x1024"};
+    ScriptedShell shell(app);
+    shell.script = {
+        [&] {
+            ASSERT_EQ(app.resolutionList->selectedItem, -1) << "640x480 is not among the modes";
+            app.toggleOptions();
+            clickCentre(app.fullscreenBox);
+            clickCentre(app.applyButton);
+            EXPECT_EQ(app.resolutionList->selectedItem, 1) << "the list shows the mode taken";
+        },
+        [&] {
+            EXPECT_EQ(configValue("FullscreenWidth"), 1152);
+            EXPECT_EQ(configValue("FullscreenHeight"), 864);
+            EXPECT_TRUE(app.fullscreen);
+            EXPECT_EQ(app.width, 1152);
+            EXPECT_EQ(app.height, 864);
+            EXPECT_EQ(app.resolutionList->selectedItem, 1);
+        },
+    };
+    EXPECT_EQ(app.run(shell), 0);
+}
+
 TEST_F(OptionsDialog, ApplyWithoutASelectedResolutionWritesOnlyTheModeAndSamples) {
     app.modes.clear();  // no display mode of at least 640 x 480
     ScriptedShell shell(app);
