@@ -99,6 +99,8 @@ bool Image::loadImage(const char *fileName, unsigned int flags) {
         loaded = readBMP(*this, fileName);
     } else if (strcasecmp(extension, ".pcx") == 0) {
         loaded = readPCX(*this, fileName);
+    } else if (strcasecmp(extension, ".png") == 0) {
+        loaded = readPNG(*this, fileName);
     } else {
         setImageError(fileName, "unknown image file type \"%s\"", extension);
     }

@@ -110,6 +110,7 @@ bool readJPEG(Image &image, const char *fileName);
 bool readTGA(Image &image, const char *fileName);
 bool readBMP(Image &image, const char *fileName);
 bool readPCX(Image &image, const char *fileName);
+bool readPNG(Image &image, const char *fileName);
 
 // Checks that `file` opened and reads its fixed-size header; on failure
 // leaves the file's open failure or "not a <typeName> file".

@@ -1,6 +1,7 @@
 // Writes a few small valid files of the type FUZZ_EXTENSION into the folder
 // given as the argument: the starting corpus of that type's fuzz target.
 #include "image/image.h"
+#include "image/png.h"
 #include "tests/image/fixtures.h"
 
 #include <stdio.h>
@@ -129,6 +130,18 @@ void pcxSeeds() {
 
 } // namespace
 
+void pngSeeds() {
+    const FORMAT formats[] = {FORMAT_R8, FORMAT_RG8, FORMAT_RGB8, FORMAT_RGBA8};
+    for (FORMAT format : formats) {
+        Image image;
+        unsigned char *pixels = image.create(format, 5, 3);
+        if (!pixels) exit(1);
+        for (size_t i = 0; i < image.getMipChainSize(0, 1); i++) pixels[i] = (unsigned char)(i * 29 + 3);
+        std::string path = folder + "/seed" + std::to_string(written++) + ".png";
+        if (!savePNG(image, path.c_str())) exit(1);
+    }
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: %s corpus-folder\n", argv[0]);
@@ -143,5 +156,6 @@ int main(int argc, char **argv) {
     else if (!strcmp(extension, ".tga")) tgaSeeds();
     else if (!strcmp(extension, ".bmp")) bmpSeeds();
     else if (!strcmp(extension, ".pcx")) pcxSeeds();
+    else if (!strcmp(extension, ".png")) pngSeeds();
     return 0;
 }
