@@ -4,6 +4,7 @@
 #include "host/app_services.h"
 #include "host/message_queue.h"
 #include "host/module.h"
+#include "host/quit_signals.h"
 #include "host/window.h"
 #include "platform/window_proc.h"
 
@@ -53,6 +54,7 @@ int runProgram(BaseApp* application) {
         return FAILURE_STATUS;
     }
     app = application;
+    catchQuitSignals();
     changeToExecutableFolder();
 
     HINSTANCE instance = GetModuleHandleA(nullptr);

@@ -5,6 +5,7 @@
 #include "app/base_app.h"
 #include "host/clock.h"
 #include "host/message_queue.h"
+#include "host/quit_signals.h"
 #include "host/virtual_keys.h"
 #include "platform/entry.h"
 
@@ -113,6 +114,8 @@ LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 void WindowShell::requestRepaint() { InvalidateRect(app->hwnd, nullptr, FALSE); }
 
 bool WindowShell::pumpMessages() {
+    // kill, Ctrl+C or a closed terminal: the quit of a close request.
+    if (takeQuitSignal()) app->closeWindow(true);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) return true;

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -330,6 +333,35 @@ TEST_F(ShellTest, TheRunWorksInTheExecutablesFolder) {
     };
     EXPECT_EQ(run(steps), 0);
     EXPECT_EQ(during, programFolder);
+}
+
+// kill, Ctrl+C and a closed terminal end the program as a close request
+// does: the settings are saved and the status is 0. Each run is a child
+// process (a signal the program does not catch ends it, one it loses leaves
+// it running until the script's deadline).
+TEST_F(ShellTest, QuitSignalsEndTheProgramThroughItsNormalQuit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        std::remove(keyFile().c_str());
+        auto runUntilSignalled = [&] {
+            std::vector<TestApp::Step> steps = {
+                framesOfThisLife(2),
+                [=](TestApp& a) {
+                    a.showFPS = true;  // a change the quit must save
+                    raise(signalNumber);
+                    return true;
+                },
+            };
+            TestApp* application = new TestApp(record, steps, 10);
+            application->config.setInt("ShowFPS", 0);
+            int status = runProgram(application);
+            bool saved = readFile(keyFile()).find("\"ShowFPS\"=dword:00000001") != std::string::npos;
+            std::fprintf(stderr, "status %d, timed out %d, saved %d\n", status, int(record.timedOut), int(saved));
+            std::_Exit(status == 0 && !record.timedOut && saved ? 0 : 1);
+        };
+        EXPECT_EXIT(runUntilSignalled(), testing::ExitedWithCode(0), "status 0, timed out 0, saved 1");
+    }
 }
 
 TEST_F(ShellTest, NoApplicationObjectIsAFailure) {
