@@ -582,9 +582,21 @@ enum D3D10_CLEAR_FLAG : UINT {
     D3D10_CLEAR_STENCIL = 0x2,
 };
 
-// Queries: only the event query is provided.
+// Queries: the event query and the two timer queries are provided (the
+// others keep their numbers free: occlusion 1, pipeline statistics 4, ...).
 enum D3D10_QUERY : UINT {
     D3D10_QUERY_EVENT = 0,
+    D3D10_QUERY_TIMESTAMP = 2,
+    D3D10_QUERY_TIMESTAMP_DISJOINT = 3,
+};
+
+// What a D3D10_QUERY_TIMESTAMP_DISJOINT query returns. Timestamps taken
+// between its Begin and End count Frequency ticks a second and may be
+// compared only when Disjoint is FALSE. A D3D10_QUERY_TIMESTAMP query
+// returns one UINT64.
+struct D3D10_QUERY_DATA_TIMESTAMP_DISJOINT {
+    UINT64 Frequency;
+    BOOL Disjoint;
 };
 
 struct D3D10_QUERY_DESC {

@@ -77,6 +77,10 @@ bool GLDevice::initialise() {
     vertexAttributes = UINT(attributes) < maxAttributes ? UINT(attributes) : maxAttributes;
     hasAnisotropy =
         hasExtension("GL_ARB_texture_filter_anisotropic") || hasExtension("GL_EXT_texture_filter_anisotropic");
+    GLint timestampBits = 0;
+    glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &timestampBits);
+    hasTimerQueries = timestampBits > 0;
+    hasDisjointFlag = hasExtension("GL_EXT_disjoint_timer_query");
 
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -294,7 +298,7 @@ HRESULT GLDevice::CreateSamplerState(const D3D10_SAMPLER_DESC* desc, ID3D10Sampl
 }
 
 HRESULT GLDevice::CreateQuery(const D3D10_QUERY_DESC* desc, ID3D10Query** query) {
-    return createGLQuery(this, desc, query);
+    return createGLQuery(this, desc, query, hasTimerQueries);
 }
 
 HRESULT GLDevice::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampleCount, UINT* qualityLevels) {

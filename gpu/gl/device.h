@@ -117,6 +117,10 @@ public:
     void makeCurrent();
     bool supportsSampleCount(GLenum internalFormat, UINT samples);
     bool anisotropySupported() const { return hasAnisotropy; }
+    // Timer queries: a timestamp counter of at least one bit (OpenGL may
+    // give none); the disjoint flag of EXT_disjoint_timer_query.
+    bool timerQueriesSupported() const { return hasTimerQueries; }
+    bool disjointFlagSupported() const { return hasDisjointFlag; }
     void forgetResource(GLTexture* texture);
     void forgetResource(GLBuffer* buffer);
     void forgetView(const GLShaderResourceView* view);
@@ -297,6 +301,8 @@ private:
     SDL_Window* currentWindow = nullptr;
     SDL_GLContext context = nullptr;
     bool hasAnisotropy = false;
+    bool hasTimerQueries = false;
+    bool hasDisjointFlag = false;
     UINT vertexAttributes = 16;  // the driver's limit, at most maxAttributes
     GLuint pipelineObject = 0;
     GLuint vertexArray = 0;

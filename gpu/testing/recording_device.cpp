@@ -316,6 +316,10 @@ HRESULT RecordingDevice::CreateSamplerState(const D3D10_SAMPLER_DESC* desc, ID3D
 
 HRESULT RecordingDevice::CreateQuery(const D3D10_QUERY_DESC* desc, ID3D10Query** query) {
     record(CALL_CREATE_QUERY);
+    if (timestampsRefused && desc && desc->Query == D3D10_QUERY_TIMESTAMP) {
+        if (query) *query = nullptr;
+        return DXGI_ERROR_UNSUPPORTED;
+    }
     return inner->CreateQuery(desc, query);
 }
 

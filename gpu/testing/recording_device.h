@@ -88,6 +88,11 @@ public:
         recorded.clear();
     }
 
+    // From now on, refuses to create D3D10_QUERY_TIMESTAMP queries as a
+    // device without timer queries does (DXGI_ERROR_UNSUPPORTED, no object),
+    // for tests of what a caller shows then. Disjoint queries still work.
+    void refuseTimestampQueries() { timestampsRefused = true; }
+
     void VSSetConstantBuffers(UINT startSlot, UINT count, ID3D10Buffer* const* buffers) override;
     void VSSetShaderResources(UINT startSlot, UINT count, ID3D10ShaderResourceView* const* views) override;
     void VSSetShader(ID3D10VertexShader* shader) override;
@@ -155,4 +160,5 @@ private:
     ID3D10Device1* const inner;
     std::vector<std::string> log;
     std::vector<DeviceCall> recorded;
+    bool timestampsRefused = false;
 };

@@ -259,7 +259,7 @@ TEST_F(DeviceTest, InvalidViewsStatesAndShadersFail) {
          [&](IUnknown** m) { return device->CreateDepthStencilState(&depth, reinterpret_cast<ID3D10DepthStencilState**>(m)); }},
         {"fill mode 1", "CreateRasterizerState", "the fill mode is not wireframe or solid",
          [&](IUnknown** m) { return device->CreateRasterizerState(&raster, reinterpret_cast<ID3D10RasterizerState**>(m)); }},
-        {"a query other than the event", "CreateQuery", "only the event query is provided",
+        {"an occlusion query", "CreateQuery", "only the event and timestamp queries are provided",
          [&](IUnknown** m) { return device->CreateQuery(&query, reinterpret_cast<ID3D10Query**>(m)); }},
         {"bytes that are no code blob", "CreatePixelShader", "not a code blob",
          [&](IUnknown** m) { return device->CreatePixelShader(garbage, sizeof garbage, reinterpret_cast<ID3D10PixelShader**>(m)); }},

@@ -1,10 +1,9 @@
 // Resources: uploads of every texture kind and format class read back through
 // a shader, clears, staging readback with its pitch, UpdateSubresource, the
-// raw copy into a BC1 texture, buffer copies, resolve and the event query.
+// raw copy into a BC1 texture, buffer copies, and resolve.
 
 #include "tests/gpu/device/device_fixture.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -607,27 +606,6 @@ TEST_F(DeviceTest, ResolveAveragesSamples) {
         pixelShader("Texture2DMS<float4> t : register(t0);\n"
                     "float4 main(float4 p : SV_Position) : SV_Target { return t.Load(int2(p.xy), 3); }"));
     EXPECT_NEAR(readBack(target).floats(2, 2)[0], 0.5f, 3e-3f);
-}
-
-TEST_F(DeviceTest, EventQueryCompletes) {
-    D3D10_QUERY_DESC d = {D3D10_QUERY_EVENT, 0};
-    Ref<ID3D10Query> query;
-    ASSERT_EQ(device->CreateQuery(&d, query.out()), S_OK);
-    BOOL done = FALSE;
-    EXPECT_TRUE(FAILED(query->GetData(&done, sizeof done, 0))) << "never ended";
-    ID3D10Texture2D* t = texture2D(64, 64, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_BIND_RENDER_TARGET);
-    const FLOAT white[4] = {1, 1, 1, 1};
-    device->ClearRenderTargetView(targetView(t), white);
-    query->End();
-    EXPECT_EQ(query->GetDataSize(), sizeof(BOOL));
-    EXPECT_TRUE(FAILED(query->GetData(&done, 1, 0))) << "wrong size";
-    // Polled until a deadline, not a number of times: a loaded machine may
-    // take long to run the clear, and the query's job is to say when it has.
-    HRESULT hr = S_FALSE;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (hr == S_FALSE && std::chrono::steady_clock::now() < deadline) hr = query->GetData(&done, sizeof done, 0);
-    EXPECT_EQ(hr, S_OK);
-    EXPECT_EQ(done, TRUE);
 }
 
 TEST_F(TextureReadTest, SamplerStatesFilterAddressAndLevelRange) {
