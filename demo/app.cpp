@@ -1,16 +1,16 @@
 #include "demo/app.h"
 
+#include "host/app_services.h"
 #include "math/matrix.h"
 #include "renderer/direct3d10_renderer.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
 constexpr int KEY_F5 = 116;  // held: show the source
 constexpr int KEY_F6 = 117;  // held: the plain encoder
-constexpr int BLOCK_TARGET_SIZE = 256;
-constexpr int COMPRESSED_SIZE = 4 * BLOCK_TARGET_SIZE;
 
 }  // namespace
 
@@ -59,52 +59,42 @@ void App::reportRenderer() {
 
 bool App::load() {
     reportRenderer();
-    if ((compressShader = renderer->addShaderFromFile("compress.shd")) == ID_NONE) return false;
-    if ((leastSquaresShader = renderer->addShaderFromFile("compress.shd", "#define USE_LEAST_SQUARES\n")) == ID_NONE)
-        return false;
+    delete pass;  // a failed load's, whose device went without unload
+    pass = new CompressPass(backend());
+    if (!pass->loadEncoders("compress.shd")) return false;
     if ((viewShader = renderer->addShaderFromFile("viewTex.shd")) == ID_NONE) return false;
     if ((sourceTexture = renderer->addTextureFromFile("Image.jpg", ID_NONE)) == ID_NONE) return false;
-    blockTarget = renderer->addRenderTarget(BLOCK_TARGET_SIZE, BLOCK_TARGET_SIZE, 1, 1, FORMAT_RG32UI, 1, ID_NONE, 0);
-    if (blockTarget == ID_NONE) return false;
+    std::string error;
+    if (!pass->setSource(sourceTexture, backend()->getTextureWidth(sourceTexture),
+                         backend()->getTextureHeight(sourceTexture), &error)) {
+        errorMessage(error.c_str());
+        return false;
+    }
+    return true;
+}
 
-    D3D10_TEXTURE2D_DESC desc = {};
-    desc.Width = COMPRESSED_SIZE;
-    desc.Height = COMPRESSED_SIZE;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_BC1_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.SampleDesc.Quality = 0;
-    desc.Usage = D3D10_USAGE_DEFAULT;
-    desc.BindFlags = D3D10_BIND_SHADER_RESOURCE;
-    ID3D10Texture2D* texture = nullptr;
-    if (FAILED(device->CreateTexture2D(&desc, nullptr, &texture))) return false;
-    compressedTexture = backend()->addTextureResource(texture);
-    return compressedTexture != ID_NONE;
+void App::unload() {
+    delete pass;
+    pass = nullptr;
 }
 
 void App::drawFrame() {
-    const float background[4] = {0.2f, 0.4f, 0.3f, 0.0f};
-    renderer->clear(true, false, false, background, 1.0f, 0);
+    clearBackground();
     compressPicture();
     showPicture();
 }
 
-void App::compressPicture() {
-    // One triangle over the block target: every texel becomes one block.
-    renderer->bindRenderTargets(&blockTarget, 1, ID_NONE, -1, nullptr);
-    renderer->reset(RESET_ALL);
-    renderer->setRasterizerState(cullNone);
-    renderer->setShader(keys[KEY_F6] ? compressShader : leastSquaresShader);
-    renderer->setTexture("Tex", sourceTexture);
-    renderer->setDepthState(noDepthTest, 0);
-    renderer->apply();
-    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    device->Draw(3, 0);
+void App::clearBackground() {
+    const float background[4] = {0.2f, 0.4f, 0.3f, 0.0f};
+    renderer->clear(true, false, false, background, 1.0f, 0);
+}
 
-    // The blocks become the BC1 texture by a raw copy.
-    renderer->bindBackBuffer();
-    device->CopyResource(backend()->getResource(compressedTexture), backend()->getResource(blockTarget));
+Encoder App::selectedEncoder() const {
+    return keys[KEY_F6] ? ENCODER_PLAIN : ENCODER_LEAST_SQUARES;
+}
+
+void App::compressPicture() {
+    pass->encode(selectedEncoder());
 }
 
 void App::showPicture() {
@@ -116,7 +106,7 @@ void App::showPicture() {
     renderer->setRasterizerState(cullNone);
     renderer->setShader(viewShader);
     renderer->setConstantBytes("viewProj", &viewProj, sizeof viewProj);
-    renderer->setTexture("Tex", keys[KEY_F5] ? sourceTexture : compressedTexture);
+    renderer->setTexture("Tex", keys[KEY_F5] ? sourceTexture : pass->compressedTexture());
     renderer->setSamplerState("filter", linearClamp);
     renderer->setDepthState(noDepthTest, 0);
     renderer->apply();

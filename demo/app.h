@@ -1,14 +1,15 @@
 #pragma once
 // The block-compression demo: every frame the photograph "Image.jpg" is
-// compressed to BC1 on the graphics processor by the pixel shader of
-// "compress.shd" (one whole block per texel of a 256 x 256 target of two
-// 32-bit unsigned integers), the target is copied raw into a 1024 x 1024 BC1
-// texture, and "viewTex.shd" shows that texture, or the source while F5 is
+// compressed to BC1 on the graphics processor by the compression pass
+// (demo/compress_pass.h: the pixel shader of "compress.shd" writes one whole
+// block per texel of the block target, which is copied raw into the BC1
+// texture), and "viewTex.shd" shows that texture, or the source while F5 is
 // held, on a quad in front of the camera. F6 held switches from the
 // least-squares encoder (the file compiled with USE_LEAST_SQUARES defined)
 // to the plain one. Everything else (window, device, input, camera, GUI) is
 // the framework's.
 
+#include "demo/compress_pass.h"
 #include "platform/d3d10_app.h"
 
 class Direct3D10Renderer;
@@ -19,13 +20,17 @@ public:
     bool init() override;
     void resetCamera() override;
     bool load() override;
-    // The frame: clear, compressPicture, showPicture.
+    void unload() override;
+    // The frame: clearBackground, compressPicture, showPicture.
     void drawFrame() override;
 
 protected:
-    // The compression pass into the block target and the copy into the BC1
-    // texture; the back buffer is bound again afterwards.
+    void clearBackground();
+    // The compression pass with the selected encoder; the back buffer is
+    // bound again afterwards.
     void compressPicture();
+    // The encoder F6 selects.
+    virtual Encoder selectedEncoder() const;
     // The picture's quad on the back buffer, seen from the camera.
     void showPicture();
 
@@ -35,10 +40,8 @@ private:
 
     bool rendererReported = false;
 
-    ShaderID compressShader = ID_NONE;
-    ShaderID leastSquaresShader = ID_NONE;
+protected:
+    CompressPass* pass = nullptr;  // one per device life, made by load
     ShaderID viewShader = ID_NONE;
     TextureID sourceTexture = ID_NONE;
-    TextureID blockTarget = ID_NONE;
-    TextureID compressedTexture = ID_NONE;
 };

@@ -163,6 +163,8 @@ TextureID Direct3D10Renderer::addTexture(Image& image, SamplerStateID samplerSta
     record.texFormat = texFormat;
     record.srvFormat = texFormat;
     record.srv = createSRV(resource, texFormat, -1);
+    record.width = image.width;
+    record.height = image.height;
     return TextureID(textures.add(record));
 }
 

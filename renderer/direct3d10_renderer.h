@@ -146,6 +146,9 @@ public:
     TextureID addTextureResource(ID3D10Resource* resource);
     // The device resource behind a texture handle (null after removal).
     ID3D10Resource* getResource(TextureID texture) const { return textures[texture].texture; }
+    // The size of a texture's first level in texels (a 1D texture is 1 high).
+    int getTextureWidth(TextureID texture) const { return textures[texture].width; }
+    int getTextureHeight(TextureID texture) const { return textures[texture].height; }
 
     // Views of a resource: format 0 means the resource's own format, slice -1
     // all slices, otherwise that one slice. Null (after a message) on failure.

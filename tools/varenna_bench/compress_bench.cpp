@@ -1,8 +1,8 @@
 #include "tools/varenna_bench/compress_bench.h"
 
-#include "tests/demo/compress/compress_pass.h"
-#include "tests/demo/compress/picture.h"
-#include "tests/demo/compress/reference_encoders.h"
+#include "tools/bc1_reference/headless_pass.h"
+#include "tools/bc1_reference/picture.h"
+#include "tools/bc1_reference/reference_encoders.h"
 #include "tools/varenna_bench/chart.h"
 
 #include <dirent.h>
@@ -103,10 +103,16 @@ int gpuThreads() {
     return int(std::thread::hardware_concurrency());
 }
 
+// On a terminal one line rewritten in place; otherwise a plain line a step.
 void progress(size_t picture, size_t pictures, const std::string& name, const char* encoder, int threads) {
-    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s: %s, %d thread%s", picture + 1, pictures, name.c_str(), encoder, threads,
-                 threads == 1 ? "" : "s");
+    static const bool terminal = isatty(STDERR_FILENO) != 0;
+    std::fprintf(stderr, "%s[%zu/%zu] %s: %s, %d thread%s%s", terminal ? "\r\033[K" : "", picture + 1, pictures,
+                 name.c_str(), encoder, threads, threads == 1 ? "" : "s", terminal ? "" : "\n");
     std::fflush(stderr);
+}
+
+void endProgress() {
+    if (isatty(STDERR_FILENO)) std::fprintf(stderr, "\r\033[K");
 }
 
 bool writeCsv(const char* fileName, const std::vector<Row>& rows) {
@@ -148,7 +154,7 @@ int runCompressBench(int argc, char** argv) {
         return 1;
     }
 
-    CompressPass pass;
+    HeadlessPass pass;
     std::string error;
     const std::string shader = options.shader ? options.shader : shaderFile();
     if (!pass.open(shader.c_str(), &error)) {
@@ -162,19 +168,22 @@ int runCompressBench(int argc, char** argv) {
     for (size_t p = 0; p < pictures.size(); ++p) {
         const Picture& source = pictures[p];
         if (!pass.setPicture(source, &error)) {
-            std::fprintf(stderr, "\nvarenna-bench: %s\n", error.c_str());
+            endProgress();
+            std::fprintf(stderr, "varenna-bench: %s\n", error.c_str());
             return 1;
         }
         for (int e = 0; e < ENCODER_COUNT; ++e) {
             progress(p, pictures.size(), loaded[p], gpuEncoderNames[e], gpuThreads());
             if (!pass.encode(Encoder(e), &blocks, &error)) {
-                std::fprintf(stderr, "\nvarenna-bench: %s\n", error.c_str());
+                endProgress();
+                std::fprintf(stderr, "varenna-bench: %s\n", error.c_str());
                 return 1;
             }
             const double psnr = rgbPsnr(source, decodeBC1Level(blocks));
             const double seconds = pass.secondsPerPass(Encoder(e), options.passes);
             if (seconds <= 0) {
-                std::fprintf(stderr, "\nvarenna-bench: the device did not finish\n");
+                endProgress();
+                std::fprintf(stderr, "varenna-bench: the device did not finish\n");
                 return 1;
             }
             rows.push_back({loaded[p], gpuEncoderNames[e], psnr, PICTURE_MEGAPIXELS / seconds, gpuThreads()});
@@ -195,7 +204,7 @@ int runCompressBench(int argc, char** argv) {
                 rows.push_back({loaded[p], referenceEncoderName(encoder), psnr, PICTURE_MEGAPIXELS * runs / seconds, threads});
             }
     }
-    std::fprintf(stderr, "\r\033[K");
+    endProgress();
 
     std::printf("%-24s %-18s %7s %10s %12s\n", "image", "encoder", "threads", "PSNR (dB)", "Mpixel/s");
     for (const Row& r : rows)

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int KEY_F6 = 117;  // held: the plain encoder
 constexpr int WARM_UP_FRAMES = 20;
 
 enum Pass { PASS_COMPRESS, PASS_VIEW, PASS_GUI, PASS_PRESENT, PASS_COUNT };
@@ -64,8 +63,9 @@ public:
         return true;
     }
 
+    Encoder selectedEncoder() const override { return settings.plain ? ENCODER_PLAIN : ENCODER_LEAST_SQUARES; }
+
     void drawFrame() override {
-        keys[KEY_F6] = settings.plain;
         int timedStart = WARM_UP_FRAMES, splitStart = timedStart + settings.timedFrames;
         if (frame == timedStart || frame == splitStart) {
             renderer->finish();
@@ -94,8 +94,7 @@ public:
         }
         renderer->finish();
         float start = getTime();
-        const float background[4] = {0.2f, 0.4f, 0.3f, 0.0f};
-        renderer->clear(true, false, false, background, 1.0f, 0);
+        clearBackground();
         compressPicture();
         renderer->finish();
         float compressed = getTime();
@@ -143,6 +142,9 @@ void removeFolder(const char* folder) {
 bool measure(const Settings& settings, Result* result) {
     int channel[2];
     if (pipe(channel) != 0) return false;
+    // What is buffered would be written again by the child's exit.
+    std::fflush(stdout);
+    std::fflush(stderr);
     pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {

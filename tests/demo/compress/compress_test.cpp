@@ -5,10 +5,10 @@
 
 #include "image/image.h"
 #include "image/png.h"
-#include "tests/demo/compress/bc1_block.h"
-#include "tests/demo/compress/compress_pass.h"
-#include "tests/demo/compress/picture.h"
-#include "tests/demo/compress/reference_encoders.h"
+#include "tools/bc1_reference/bc1_block.h"
+#include "tools/bc1_reference/headless_pass.h"
+#include "tools/bc1_reference/picture.h"
+#include "tools/bc1_reference/reference_encoders.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,12 @@ void savePicture(const Picture& picture, const std::string& name) {
     EXPECT_TRUE(savePNG(image, outputPath(name).c_str())) << imageLastError();
 }
 
+const uint8_t* blockAtRow(const std::vector<uint8_t>& blocks, int blocksWide, int bx, int by) {
+    return &blocks[(size_t(by) * blocksWide + bx) * BC1_BLOCK_BYTES];
+}
+
 const uint8_t* blockAt(const std::vector<uint8_t>& blocks, int bx, int by) {
-    return &blocks[(size_t(by) * BLOCKS_PER_ROW + bx) * BC1_BLOCK_BYTES];
+    return blockAtRow(blocks, BLOCKS_PER_ROW, bx, by);
 }
 
 int expand(int level, int bits) { return bits == 5 ? (level << 3) | (level >> 2) : (level << 2) | (level >> 4); }
@@ -67,7 +71,7 @@ int bestFlatError(int value, int bits) {
 class CompressTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        pass = new CompressPass;
+        pass = new HeadlessPass;
         std::string error;
         openError = pass->open(sourcePath("demo/compress.shd").c_str(), &error) ? "" : error;
     }
@@ -85,11 +89,11 @@ protected:
         return blocks;
     }
 
-    static CompressPass* pass;
+    static HeadlessPass* pass;
     static std::string openError;
 };
 
-CompressPass* CompressTest::pass = nullptr;
+HeadlessPass* CompressTest::pass = nullptr;
 std::string CompressTest::openError;
 
 // Kinds of synthetic block, by block position.
@@ -245,6 +249,54 @@ TEST_F(CompressTest, PhotographsAgainstReferenceEncoders) {
                 int(n), leastSquares, plain, squishCluster / n, squishRange / n, stb / n);
     EXPECT_GE(leastSquares, squishCluster / n - 0.3);
     EXPECT_GE(plain, squishRange / n + 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of any size: the pass makes ceil(w / 4) x ceil(h / 4) blocks, and
+// a block over the right or bottom edge repeats the last column and row, so
+// that a picture of one exactly representable colour gives that colour in
+// all sixteen texels of every block (black padding would not).
+TEST_F(CompressTest, AnySizeRepeatsTheEdge) {
+    const struct {
+        int width, height;
+    } sizes[] = {{5, 3}, {2, 2}, {1, 9}, {1023, 777}, {4, 4}};
+    const uint8_t colour[3] = {255, 130, 8};  // 31, 32, 1 in 5:6:5
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        Picture source(size.width, size.height);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                uint8_t* t = source.at(x, y);
+                t[0] = colour[0], t[1] = colour[1], t[2] = colour[2], t[3] = 255;
+            }
+        // The last column and row differ, so that repeating them shows.
+        for (int y = 0; y < size.height; ++y) source.at(size.width - 1, y)[2] = 0;
+        for (int x = 0; x < size.width; ++x) source.at(x, size.height - 1)[0] = 0;
+        for (int e = 0; e < ENCODER_COUNT; ++e) {
+            const std::vector<uint8_t> blocks = encode(source, Encoder(e));
+            const int blocksWide = (size.width + 3) / 4, blocksHigh = (size.height + 3) / 4;
+            ASSERT_EQ(blocks.size(), size_t(blocksWide) * blocksHigh * BC1_BLOCK_BYTES) << encoderNames[e];
+            int wrong = 0;
+            for (int by = 0; by < blocksHigh; ++by)
+                for (int bx = 0; bx < blocksWide; ++bx) {
+                    uint8_t rgb[16][3];
+                    decodeBC1Block(blockAtRow(blocks, blocksWide, bx, by), rgb);
+                    for (int k = 0; k < 16; ++k) {
+                        const int x = std::min(bx * 4 + (k & 3), size.width - 1);
+                        const int y = std::min(by * 4 + (k >> 2), size.height - 1);
+                        const uint8_t* expected = source.at(x, y);
+                        // The colours of a block here are at most three, each
+                        // within a level of the palette.
+                        for (int c = 0; c < 3; ++c) wrong += std::abs(int(rgb[k][c]) - int(expected[c])) > 8;
+                    }
+                }
+            EXPECT_EQ(wrong, 0) << encoderNames[e];
+            EXPECT_GT(rgbPsnr(source, decodeBC1Level(blocks, size.width, size.height)), 30) << encoderNames[e];
+        }
+    }
 }
 
 }  // namespace

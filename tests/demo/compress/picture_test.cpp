@@ -2,7 +2,7 @@
 // its centre, a smaller one padded with black after the picture.
 
 #include "image/image.h"
-#include "tests/demo/compress/picture.h"
+#include "tools/bc1_reference/picture.h"
 
 #include <gtest/gtest.h>
 

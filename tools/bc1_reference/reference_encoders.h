@@ -6,7 +6,7 @@
 // high-quality modes (one block per call, the rows of blocks split between
 // our own threads).
 
-#include "tests/demo/compress/picture.h"
+#include "tools/bc1_reference/picture.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,6 +24,6 @@ enum ReferenceEncoder {
 // "squish-iterative", "stb", "stb-hq".
 const char* referenceEncoderName(ReferenceEncoder encoder);
 
-// Encodes the whole picture on `threads` threads into BC1_LEVEL_BYTES of
-// blocks in rows.
+// Encodes the whole picture on `threads` threads into its blocks in rows
+// (ceil(width / 4) x ceil(height / 4) blocks of BC1_BLOCK_BYTES).
 void encodeWithReference(ReferenceEncoder encoder, const Picture& picture, int threads, std::vector<uint8_t>* blocks);

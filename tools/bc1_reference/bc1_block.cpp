@@ -1,4 +1,4 @@
-#include "tests/demo/compress/bc1_block.h"
+#include "tools/bc1_reference/bc1_block.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
-#include "tests/demo/compress/reference_encoders.h"
+#include "tools/bc1_reference/reference_encoders.h"
 
 #include <omp.h>
 #include <squish.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -20,15 +21,22 @@ namespace {
 
 void encodeSquish(int fit, const Picture& picture, int threads, std::vector<uint8_t>* blocks) {
     omp_set_num_threads(threads);
-    squish::CompressImage(picture.rgba.data(), PICTURE_SIZE, PICTURE_SIZE, blocks->data(), squish::kDxt1 | fit);
+    squish::CompressImage(picture.rgba.data(), picture.width, picture.height, blocks->data(), squish::kDxt1 | fit);
 }
 
+// A block over the picture's edge repeats its last column and row, as the
+// device's pass does.
 void encodeStbRows(int mode, const Picture& picture, int firstRow, int rowStep, uint8_t* blocks) {
-    for (int by = firstRow; by < BLOCKS_PER_ROW; by += rowStep)
-        for (int bx = 0; bx < BLOCKS_PER_ROW; ++bx) {
+    const int blocksWide = (picture.width + 3) / 4, blocksHigh = (picture.height + 3) / 4;
+    for (int by = firstRow; by < blocksHigh; by += rowStep)
+        for (int bx = 0; bx < blocksWide; ++bx) {
             uint8_t texels[16 * 4];
-            for (int j = 0; j < 4; ++j) std::memcpy(texels + 16 * j, picture.at(bx * 4, by * 4 + j), 16);
-            stb_compress_dxt_block(blocks + (size_t(by) * BLOCKS_PER_ROW + bx) * BC1_BLOCK_BYTES, texels, 0, mode);
+            for (int k = 0; k < 16; ++k)
+                std::memcpy(texels + 4 * k,
+                            picture.at(std::min(bx * 4 + (k & 3), picture.width - 1),
+                                       std::min(by * 4 + (k >> 2), picture.height - 1)),
+                            4);
+            stb_compress_dxt_block(blocks + (size_t(by) * blocksWide + bx) * BC1_BLOCK_BYTES, texels, 0, mode);
         }
 }
 
@@ -43,7 +51,7 @@ void encodeStb(int mode, const Picture& picture, int threads, std::vector<uint8_
 }  // namespace
 
 void encodeWithReference(ReferenceEncoder encoder, const Picture& picture, int threads, std::vector<uint8_t>* blocks) {
-    blocks->assign(BC1_LEVEL_BYTES, 0);
+    blocks->assign(size_t((picture.width + 3) / 4) * size_t((picture.height + 3) / 4) * BC1_BLOCK_BYTES, 0);
     switch (encoder) {
         case REFERENCE_SQUISH_RANGE: encodeSquish(squish::kColourRangeFit, picture, threads, blocks); break;
         case REFERENCE_SQUISH_CLUSTER: encodeSquish(squish::kColourClusterFit, picture, threads, blocks); break;

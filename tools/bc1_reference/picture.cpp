@@ -1,0 +1,98 @@
+#include "tools/bc1_reference/picture.h"
+
+#include "image/image.h"
+#include "tools/bc1_reference/bc1_block.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The file as RGBA8 at its own size, grey widened to grey RGB.
+bool readRgba(const char* fileName, Image* image, std::string* error) {
+    if (!image->loadImage(fileName, LOAD_FIRST_LEVEL_ONLY)) {
+        *error = imageLastError();
+        return false;
+    }
+    if (image->depth != 1 || !isPlainFormat(image->format) ||
+        image->getBytesPerPixel(image->format) != image->getChannelCount(image->format)) {
+        *error = std::string(fileName) + ": not a 2D picture of 8-bit channels";
+        return false;
+    }
+    const int channels = image->getChannelCount(image->format);
+    if (channels < 3) {
+        // Grey (and grey with alpha) reads as grey RGB.
+        Image grey;
+        const int w = image->width, h = image->height;
+        unsigned char* rgb = grey.create(FORMAT_RGB8, w, h);
+        if (!rgb) {
+            *error = imageLastError();
+            return false;
+        }
+        for (size_t i = 0; i < size_t(w) * h; ++i) std::memset(rgb + 3 * i, image->pixels[i * channels], 3);
+        if (!image->loadFromMemory(rgb, FORMAT_RGB8, w, h)) {
+            *error = imageLastError();
+            return false;
+        }
+    }
+    if (image->format != FORMAT_RGBA8 && !image->convert(FORMAT_RGBA8)) {
+        *error = imageLastError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool loadPicture(const char* fileName, Picture* picture, std::string* error) {
+    Image image;
+    if (!readRgba(fileName, &image, error)) return false;
+    *picture = Picture();
+    const int fromX = image.width > PICTURE_SIZE ? (image.width - PICTURE_SIZE) / 2 : 0;
+    const int fromY = image.height > PICTURE_SIZE ? (image.height - PICTURE_SIZE) / 2 : 0;
+    const int columns = std::min(image.width, PICTURE_SIZE), rows = std::min(image.height, PICTURE_SIZE);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(picture->at(0, y), image.pixels + (size_t(y + fromY) * image.width + fromX) * 4, size_t(columns) * 4);
+    for (int y = 0; y < PICTURE_SIZE; ++y)
+        for (int x = 0; x < PICTURE_SIZE; ++x) picture->at(x, y)[3] = 255;
+    return true;
+}
+
+bool loadWholePicture(const char* fileName, Picture* picture, std::string* error) {
+    Image image;
+    if (!readRgba(fileName, &image, error)) return false;
+    *picture = Picture(image.width, image.height);
+    std::memcpy(picture->rgba.data(), image.pixels, picture->rgba.size());
+    return true;
+}
+
+Picture decodeBC1Level(const std::vector<uint8_t>& blocks, int width, int height) {
+    Picture picture(width, height);
+    const int blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
+    for (int by = 0; by < blocksHigh; ++by)
+        for (int bx = 0; bx < blocksWide; ++bx) {
+            uint8_t rgb[16][3];
+            decodeBC1Block(&blocks[(size_t(by) * blocksWide + bx) * BC1_BLOCK_BYTES], rgb);
+            for (int k = 0; k < 16; ++k) {
+                const int x = bx * 4 + (k & 3), y = by * 4 + (k >> 2);
+                if (x >= width || y >= height) continue;
+                uint8_t* texel = picture.at(x, y);
+                std::memcpy(texel, rgb[k], 3);
+                texel[3] = 255;
+            }
+        }
+    return picture;
+}
+
+double rgbPsnr(const Picture& a, const Picture& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c) {
+            const double d = double(a.rgba[i + c]) - double(b.rgba[i + c]);
+            sum += d * d;
+        }
+    const double mse = sum / (double(a.width) * a.height * 3);
+    return mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / mse);
+}
