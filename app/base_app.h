@@ -81,6 +81,9 @@ public:
     virtual bool onKey(unsigned int key, bool pressed);
     virtual bool onJoystickAxis(int axis, float value);
     virtual bool onJoystickButton(int button, bool pressed);
+    // A file dropped on the window from the desktop (a path as the desktop
+    // gives it); the framework itself opens nothing.
+    virtual void onDropFile(const char* fileName) { (void)fileName; }
 
     // Stores the client size and sets the window title "<title> (<w>x<h>)".
     virtual void onSize(int w, int h);

@@ -2,6 +2,7 @@
 
 #include "host/message_queue.h"
 
+#include "host/drop_files.h"
 #include "host/key_map.h"
 #include "host/virtual_keys.h"
 #include "host/window_table.h"
@@ -244,12 +245,26 @@ Window* eventWindow(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: return findWindowBySDLId(e.button.windowID);
     case SDL_MOUSEWHEEL: return findWindowBySDLId(e.wheel.windowID);
+    case SDL_DROPFILE: return findWindowBySDLId(e.drop.windowID);
     default: return nullptr;
     }
 }
 
+// The drop block goes to the window with the pointer's last position there.
+void translateDrop(Window* w, const SDL_DropEvent& e) {
+    bool pointerHere = lastRawWindow == w->handle;
+    HDROP drop = makeDropBlock(e.file, pointerHere ? lastRawX : 0, pointerHere ? lastRawY : 0);
+    if (drop) postMessage(w->handle, WM_DROPFILES, WPARAM(drop), 0);
+}
+
 void translateEvent(const SDL_Event& e) {
     Window* w = eventWindow(e);
+    if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) {
+        // The name belongs to whoever takes the event from SDL's queue.
+        if (w && e.type == SDL_DROPFILE && e.drop.file) translateDrop(w, e.drop);
+        SDL_free(e.drop.file);
+        return;
+    }
     if (!w) return;  // SDL_QUIT among them: each window's close request comes on its own
     switch (e.type) {
     case SDL_WINDOWEVENT: translateWindowEvent(w, e.window); break;

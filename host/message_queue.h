@@ -5,7 +5,8 @@
 // messages: input (keys, mouse buttons, motion, wheel) is queued for the
 // caller to dispatch; changes of a window's state (size, position,
 // minimised, shown, focus, close request) are sent to its window procedure
-// right away, as their namesakes are. It then returns, in this order: the
+// right away, as their namesakes are; a dropped file is queued as
+// WM_DROPFILES (host/drop_files.h). It then returns, in this order: the
 // oldest queued message, WM_QUIT once PostQuitMessage was called, WM_PAINT for
 // an invalidated window (it stays until BeginPaint or ValidateRect).
 //

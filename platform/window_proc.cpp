@@ -4,10 +4,13 @@
 
 #include "app/base_app.h"
 #include "host/clock.h"
+#include "host/drop_files.h"
 #include "host/message_queue.h"
 #include "host/quit_signals.h"
 #include "host/virtual_keys.h"
 #include "platform/entry.h"
+
+#include <string>
 
 namespace {
 
@@ -74,6 +77,20 @@ void onMouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     if (steps != 0) app->onMouseWheel(point.x, point.y, steps);
 }
 
+// Each dropped file in turn, then the block is released.
+void onDropFiles(WPARAM wParam) {
+    HDROP drop = HDROP(wParam);
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+    for (UINT i = 0; i < count; i++) {
+        const UINT length = DragQueryFileA(drop, i, nullptr, 0);
+        std::string name(length + 1, '\0');
+        DragQueryFileA(drop, i, &name[0], length + 1);
+        name.resize(length);
+        app->onDropFile(name.c_str());
+    }
+    DragFinish(drop);
+}
+
 }  // namespace
 
 int takeWheelSteps(int delta, int& remainder) {
@@ -104,6 +121,7 @@ LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN: onMouseButton(lParam, MOUSE_RIGHT, true); return 0;
     case WM_RBUTTONUP: onMouseButton(lParam, MOUSE_RIGHT, false); return 0;
     case WM_MOUSEWHEEL: onMouseWheel(hwnd, wParam, lParam); return 0;
+    case WM_DROPFILES: onDropFiles(wParam); return 0;
     default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }

@@ -4,6 +4,8 @@
 #include "tests/host/window/recorder.h"
 
 #include "host/cursor.h"
+#include "host/drop_files.h"
+#include "host/global_memory.h"
 #include "host/sdl_window.h"
 #include "host/virtual_keys.h"
 
@@ -189,6 +191,44 @@ TEST_F(WindowTest, MovesWaitingInTheQueueAreCombined) {
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), clientWidth / 2);
     EXPECT_EQ(GET_X_LPARAM(moves[1].lParam), clientWidth / 2 + 6);
+}
+
+SDL_Event dropEvent(Uint32 type, Uint32 windowId, const char* text) {
+    SDL_Event e{};
+    e.type = type;
+    e.drop.windowID = windowId;
+    e.drop.file = text ? SDL_strdup(text) : nullptr;
+    return e;
+}
+
+// Each dropped file is one WM_DROPFILES whose block names it; dropped text
+// and drops on a window that is not ours give nothing.
+TEST_F(WindowTest, ADroppedFileArrivesAsADropBlockNamingIt) {
+    push(dropEvent(SDL_DROPTEXT, sdlId(), "some text"));
+    push(dropEvent(SDL_DROPFILE, sdlId() + 100, "/elsewhere.png"));
+    push(dropEvent(SDL_DROPFILE, sdlId(), "/tmp/a picture.png"));
+    push(dropEvent(SDL_DROPFILE, sdlId(), "/tmp/\xc3\xa9t\xc3\xa9.jpg"));
+    pumpAll();
+    auto drops = only(WM_DROPFILES);
+    ASSERT_EQ(drops.size(), 2u);
+
+    HDROP drop = HDROP(drops[0].wParam);
+    EXPECT_EQ(DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0), 1u);
+    EXPECT_EQ(DragQueryFileA(drop, 0, nullptr, 0), 18u) << "the length without its NUL";
+    char name[64];
+    EXPECT_EQ(DragQueryFileA(drop, 0, name, sizeof name), 18u);
+    EXPECT_STREQ(name, "/tmp/a picture.png");
+    EXPECT_EQ(DragQueryFileA(drop, 0, name, 5), 4u) << "cut to the buffer, with its NUL";
+    EXPECT_STREQ(name, "/tmp");
+    EXPECT_EQ(DragQueryFileA(drop, 1, name, sizeof name), 0u) << "no second file";
+    DragFinish(drop);
+    EXPECT_EQ(GlobalSize(drop), 0u) << "released";
+    EXPECT_EQ(DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0), 0u) << "a stale handle names nothing";
+
+    drop = HDROP(drops[1].wParam);
+    ASSERT_EQ(DragQueryFileA(drop, 0, name, sizeof name), 14u);
+    EXPECT_STREQ(name, "/tmp/\xc3\xa9t\xc3\xa9.jpg") << "UTF-8 bytes as they are";
+    DragFinish(drop);
 }
 
 // 120 per notch, in the direction of the wheel, at the pointer's screen

@@ -4,6 +4,8 @@
 // every device life makes its window, device, buffers and GUI defaults.
 
 #include "gui/drop_down_list.h"
+#include "host/drop_files.h"
+#include "host/global_memory.h"
 #include "host/message_box.h"
 #include "host/message_queue.h"
 #include "host/virtual_keys.h"
@@ -62,6 +64,7 @@ protected:
 
 TEST_F(ShellTest, MessagesReachTheApplicationThroughThePump) {
     POINT wheelAt = {5, 6};  // client coordinates of the wheel messages
+    HDROP dropBlock = nullptr;
     std::vector<TestApp::Step> steps = {
         framesOfThisLife(2),
         [&](TestApp& a) {
@@ -90,6 +93,11 @@ TEST_F(ShellTest, MessagesReachTheApplicationThroughThePump) {
                     PostMessageA(a.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(wheelAt.x, wheelAt.y)));
             return true;
         },
+        [&](TestApp& a) {
+            dropBlock = host::makeDropBlock("/tmp/dropped picture.png", 1, 2);
+            EXPECT_TRUE(PostMessageA(a.hwnd, WM_DROPFILES, WPARAM(dropBlock), 0));
+            return true;
+        },
         // Last: a left click on empty space captures the mouse for mouse look.
         post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(7, 8)),
         post(WM_LBUTTONUP, 0, MAKELPARAM(7, 8)),
@@ -113,6 +121,9 @@ TEST_F(ShellTest, MessagesReachTheApplicationThroughThePump) {
 
     std::vector<WheelCall> wheels = {{5, 6, 1}, {5, 6, -1}, {5, 6, -1}};
     EXPECT_EQ(record.wheels, wheels);
+
+    EXPECT_EQ(record.drops, std::vector<std::string>{"/tmp/dropped picture.png"});
+    EXPECT_EQ(GlobalSize(dropBlock), 0u) << "the drop block is released once its files are handed over";
 
     EXPECT_EQ(record.lives, 1) << "no key of these restarts the device";
     EXPECT_EQ(record.exitDevices, 1);

@@ -61,6 +61,7 @@ struct TestRecord {
     std::vector<WheelCall> wheels;
     std::vector<ButtonCall> buttons;
     std::vector<std::pair<int, int>> sizes;  // onSize arguments
+    std::vector<std::string> drops;          // onDropFile arguments
 };
 
 class TestApp : public D3D10App {
@@ -80,6 +81,7 @@ public:
     bool onMouseMove(int x, int y, int dx, int dy) override;
     bool onMouseButton(int x, int y, MouseButton button, bool pressed) override;
     bool onMouseWheel(int x, int y, int scroll) override;
+    void onDropFile(const char* fileName) override { record.drops.push_back(fileName); }
     void onSize(int w, int h) override;
 
     TestRecord& record;
