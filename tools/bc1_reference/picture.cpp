@@ -86,6 +86,15 @@ Picture decodeBC1Level(const std::vector<uint8_t>& blocks, int width, int height
     return picture;
 }
 
+namespace {
+
+double psnrOfSquaredErrorSum(double sum, const Picture& picture) {
+    const double mse = sum / (double(picture.width) * picture.height * 3);
+    return mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+}  // namespace
+
 double rgbPsnr(const Picture& a, const Picture& b) {
     double sum = 0;
     for (size_t i = 0; i < a.rgba.size(); i += 4)
@@ -93,6 +102,26 @@ double rgbPsnr(const Picture& a, const Picture& b) {
             const double d = double(a.rgba[i + c]) - double(b.rgba[i + c]);
             sum += d * d;
         }
-    const double mse = sum / (double(a.width) * a.height * 3);
-    return mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / mse);
+    return psnrOfSquaredErrorSum(sum, a);
+}
+
+double bc1Psnr(const Picture& source, const std::vector<uint8_t>& blocks, BC1Rounding rounding) {
+    // Summed in 36ths (sixths squared) as whole numbers: exact in 64 bits.
+    int64_t sum = 0;
+    const int blocksWide = (source.width + 3) / 4, blocksHigh = (source.height + 3) / 4;
+    for (int by = 0; by < blocksHigh; ++by)
+        for (int bx = 0; bx < blocksWide; ++bx) {
+            int sixths[16][3];
+            decodeBC1BlockInSixths(&blocks[(size_t(by) * blocksWide + bx) * BC1_BLOCK_BYTES], rounding, sixths);
+            for (int k = 0; k < 16; ++k) {
+                const int x = bx * 4 + (k & 3), y = by * 4 + (k >> 2);
+                if (x >= source.width || y >= source.height) continue;
+                const uint8_t* texel = source.at(x, y);
+                for (int c = 0; c < 3; ++c) {
+                    const int64_t d = 6 * int64_t(texel[c]) - sixths[k][c];
+                    sum += d * d;
+                }
+            }
+        }
+    return psnrOfSquaredErrorSum(double(sum) / 36, source);
 }

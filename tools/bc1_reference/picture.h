@@ -6,6 +6,7 @@
 // between two pictures.
 
 #include "demo/compress_pass.h"
+#include "tools/bc1_reference/bc1_block.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,3 +45,8 @@ Picture decodeBC1Level(const std::vector<uint8_t>& blocks, int width = PICTURE_S
 // 10 log10(255^2 / MSE) over the red, green and blue of every texel of two
 // pictures of one size; infinite for equal pictures.
 double rgbPsnr(const Picture& a, const Picture& b);
+
+// The RGB PSNR of a BC1 level of `source` (rows of ceil(width / 4) blocks)
+// against it, decoded with the thirds brought to whole numbers as
+// `rounding` says (BC1_EXACT: not at all), cropped to the picture.
+double bc1Psnr(const Picture& source, const std::vector<uint8_t>& blocks, BC1Rounding rounding);

@@ -35,7 +35,10 @@ struct Options {
     const char* shader = nullptr;  // instead of the program's compress.shd
     bool gpuOnly = false;
     int passes = 50;
+    BC1Rounding decoding = BC1_EXACT;  // how the PSNR columns decode the thirds
 };
+
+const char* const decodingNames[BC1_ROUNDING_COUNT] = {"exact", "truncate", "round"};
 
 struct Row {
     std::string image, encoder;
@@ -50,6 +53,13 @@ bool parse(int argc, char** argv, Options* o) {
         else if (std::strcmp(argv[i], "--chart") == 0 && hasValue) o->chart = argv[++i];
         else if (std::strcmp(argv[i], "--shader") == 0 && hasValue) o->shader = argv[++i];
         else if (std::strcmp(argv[i], "--gpu-only") == 0) o->gpuOnly = true;
+        else if (std::strcmp(argv[i], "--decode") == 0 && hasValue) {
+            const char* name = argv[++i];
+            int d = 0;
+            while (d < BC1_ROUNDING_COUNT && std::strcmp(name, decodingNames[d]) != 0) ++d;
+            if (d == BC1_ROUNDING_COUNT) return false;
+            o->decoding = BC1Rounding(d);
+        }
         else if (std::strcmp(argv[i], "--passes") == 0 && hasValue) {
             o->passes = std::atoi(argv[++i]);
             if (o->passes < 1) return false;
@@ -129,7 +139,7 @@ bool writeCsv(const char* fileName, const std::vector<Row>& rows) {
 int runCompressBench(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--gpu-only]\n");
+        std::fprintf(stderr, "usage: varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--gpu-only] [--decode exact|truncate|round]\n");
         return 2;
     }
     std::vector<std::string> names;
@@ -179,7 +189,7 @@ int runCompressBench(int argc, char** argv) {
                 std::fprintf(stderr, "varenna-bench: %s\n", error.c_str());
                 return 1;
             }
-            const double psnr = rgbPsnr(source, decodeBC1Level(blocks));
+            const double psnr = bc1Psnr(source, blocks, options.decoding);
             const double seconds = pass.secondsPerPass(Encoder(e), options.passes);
             if (seconds <= 0) {
                 endProgress();
@@ -200,12 +210,13 @@ int runCompressBench(int argc, char** argv) {
                     ++runs;
                     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 } while (seconds < CPU_MIN_SECONDS);
-                const double psnr = rgbPsnr(source, decodeBC1Level(blocks));
+                const double psnr = bc1Psnr(source, blocks, options.decoding);
                 rows.push_back({loaded[p], referenceEncoderName(encoder), psnr, PICTURE_MEGAPIXELS * runs / seconds, threads});
             }
     }
     endProgress();
 
+    std::printf("thirds decoded: %s\n", decodingNames[options.decoding]);
     std::printf("%-24s %-18s %7s %10s %12s\n", "image", "encoder", "threads", "PSNR (dB)", "Mpixel/s");
     for (const Row& r : rows)
         std::printf("%-24s %-18s %7d %10.3f %12.2f\n", r.image.c_str(), r.encoder.c_str(), r.threads, r.psnr,

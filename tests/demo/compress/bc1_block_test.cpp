@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -53,6 +54,35 @@ TEST(BC1Block, PaletteOfEachIndex) {
             EXPECT_EQ(rgb[k][2], want.b) << "texel " << k;
         }
     }
+}
+
+// The thirds and the half, in sixths of a level, under each way of bringing
+// them to whole numbers (indices 2 and 3 of the red channel).
+TEST(BC1Block, RoundingOfThirdsAndHalf) {
+    struct Case {
+        const char* what;
+        uint16_t e0, e1;
+        int sixths[BC1_ROUNDING_COUNT][2];  // index 2, index 3
+    };
+    const Case cases[] = {
+        // 16 / 3 = 5.33 and 8 / 3 = 2.67.
+        {"thirds of 8 and 0", 0x0800, 0x0000, {{32, 16}, {30, 12}, {30, 18}}},
+        // 255 / 2 = 127.5; index 3 is black.
+        {"half of 255 and 0", 0x001F, 0xF800, {{765, 0}, {762, 0}, {768, 0}}},
+        {"exact multiples: 255 and 0", 0xF800, 0x0000, {{1020, 510}, {1020, 510}, {1020, 510}}},
+    };
+    const int indices[16] = {2, 3};
+    for (const Case& c : cases)
+        for (int r = 0; r < BC1_ROUNDING_COUNT; ++r) {
+            SCOPED_TRACE(std::string(c.what) + ", rounding " + std::to_string(r));
+            uint8_t block[8];
+            makeBlock(c.e0, c.e1, indices, block);
+            int sixths[16][3];
+            decodeBC1BlockInSixths(block, BC1Rounding(r), sixths);
+            const int channel = c.e0 == 0x001F ? 2 : 0;
+            EXPECT_EQ(sixths[0][channel], c.sixths[r][0]);
+            EXPECT_EQ(sixths[1][channel], c.sixths[r][1]);
+        }
 }
 
 // Texel (i, j) takes the two bits at 2 (4j + i) and lands at 4j + i.
