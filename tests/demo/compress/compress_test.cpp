@@ -53,17 +53,17 @@ const uint8_t* blockAt(const std::vector<uint8_t>& blocks, int bx, int by) {
 
 int expand(int level, int bits) { return bits == 5 ? (level << 3) | (level >> 2) : (level << 2) | (level >> 4); }
 
-// The least error a flat block of one channel value can reach with one index
-// for all its texels: over every pair of levels, the nearest of the four
-// palette values.
-int bestFlatError(int value, int bits) {
-    int best = 255;
+// The least error, in thirds of a level, that a flat block of one channel
+// value can reach with one index for all its texels: over every pair of
+// levels, the nearest of the four palette values with exact thirds.
+int bestFlatErrorInThirds(int value, int bits) {
+    int best = 3 * 255;
     const int top = (1 << bits) - 1;
     for (int a = 0; a <= top; ++a)
         for (int b = 0; b <= top; ++b) {
             const int e0 = expand(a, bits), e1 = expand(b, bits);
-            const int palette[4] = {e0, e1, (2 * e0 + e1) / 3, (e0 + 2 * e1) / 3};
-            for (int p : palette) best = std::min(best, std::abs(p - value));
+            const int palette[4] = {3 * e0, 3 * e1, 2 * e0 + e1, e0 + 2 * e1};
+            for (int p : palette) best = std::min(best, std::abs(p - 3 * value));
         }
     return best;
 }
@@ -152,7 +152,8 @@ Picture syntheticPicture() {
 TEST_F(CompressTest, EveryKindOfBlock) {
     const Picture source = syntheticPicture();
     int flatError[256][2];  // by value, for 5 and 6 bits
-    for (int v = 0; v < 256; ++v) flatError[v][0] = bestFlatError(v, 5), flatError[v][1] = bestFlatError(v, 6);
+    for (int v = 0; v < 256; ++v)
+        flatError[v][0] = bestFlatErrorInThirds(v, 5), flatError[v][1] = bestFlatErrorInThirds(v, 6);
     for (int e = 0; e < ENCODER_COUNT; ++e) {
         SCOPED_TRACE(encoderNames[e]);
         const std::vector<uint8_t> blocks = encode(source, Encoder(e));
@@ -167,19 +168,19 @@ TEST_F(CompressTest, EveryKindOfBlock) {
                 const BlockKind kind = kindOf(bx, by);
                 if (kind != KIND_FLAT_REPRESENTABLE && kind != KIND_FLAT) continue;
                 const uint8_t* colour = source.at(bx * 4, by * 4);
-                for (int k = 0; k < 16; ++k) {
-                    const uint8_t* got = decoded.at(bx * 4 + (k & 3), by * 4 + (k >> 2));
+                int sixths[16][3];
+                decodeBC1BlockInSixths(blockAt(blocks, bx, by), BC1_EXACT, sixths);
+                for (int k = 0; k < 16; ++k)
                     for (int c = 0; c < 3; ++c) {
-                        const int error = std::abs(int(got[c]) - int(colour[c]));
-                        if (kind == KIND_FLAT_REPRESENTABLE && error != 0 && ++flatWrong <= 3)
+                        const int thirds = std::abs(sixths[k][c] - 6 * colour[c]) / 2;
+                        if (kind == KIND_FLAT_REPRESENTABLE && thirds != 0 && ++flatWrong <= 3)
                             ADD_FAILURE() << "flat block at " << bx << ", " << by << " channel " << c << ": "
-                                          << int(got[c]) << " for " << int(colour[c]);
-                        if (kind == KIND_FLAT && error != flatError[colour[c]][c == 1] && ++flatNotBest <= 3)
+                                          << sixths[k][c] / 6.0 << " for " << int(colour[c]);
+                        if (kind == KIND_FLAT && thirds != flatError[colour[c]][c == 1] && ++flatNotBest <= 3)
                             ADD_FAILURE() << "flat block at " << bx << ", " << by << " channel " << c << ": "
-                                          << int(got[c]) << " for " << int(colour[c]) << ", the best is off by "
-                                          << flatError[colour[c]][c == 1];
+                                          << sixths[k][c] / 6.0 << " for " << int(colour[c]) << ", the best is off by "
+                                          << flatError[colour[c]][c == 1] << " thirds";
                     }
-                }
             }
         EXPECT_EQ(threeColour, 0);
         EXPECT_EQ(flatWrong, 0);
