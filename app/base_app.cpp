@@ -15,6 +15,7 @@
 #include "host/window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,15 @@ namespace {
 const unsigned MINIMISED_SLEEP_MS = 100;
 const DWORD_PTR FIRST_PROCESSOR = 1;
 const int FAILURE_STATUS = 1;
+const float DEFAULT_SENSITIVITY = 0.003f;
+
+int windowSide(int side) { return std::min(std::max(side, BaseApp::MIN_WINDOW_SIDE), BaseApp::MAX_TARGET_SIDE); }
+
+// A NaN takes the default; an infinity or a negative value the nearer end.
+float sensitivity(float value) {
+    if (std::isnan(value)) return DEFAULT_SENSITIVITY;
+    return std::min(std::max(value, BaseApp::MIN_SENSITIVITY), BaseApp::MAX_SENSITIVITY);
+}
 
 }  // namespace
 
@@ -230,18 +240,18 @@ void BaseApp::loadSettings() {
     // In the table's order: fullscreen is known before the size is chosen.
     showFPS = config.getBool("ShowFPS", true);
     invertMouse = config.getBool("InvertMouse", false);
-    mouseSensibility = config.getFloat("MouseSensibility", 0.003f);
-    fullscreenWidth = config.getInt("FullscreenWidth", 640);
-    fullscreenHeight = config.getInt("FullscreenHeight", 480);
+    mouseSensibility = sensitivity(config.getFloat("MouseSensibility", DEFAULT_SENSITIVITY));
+    fullscreenWidth = windowSide(config.getInt("FullscreenWidth", 640));
+    fullscreenHeight = windowSide(config.getInt("FullscreenHeight", 480));
     fullscreen = config.getBool("Fullscreen", false);
     if (fullscreen) {
         width = fullscreenWidth;
         height = fullscreenHeight;
     } else {
-        width = config.getInt("WindowedWidth", 640);
-        height = config.getInt("WindowedHeight", 480);
+        width = windowSide(config.getInt("WindowedWidth", 640));
+        height = windowSide(config.getInt("WindowedHeight", 480));
     }
-    antiAliasSamples = config.getInt("AntiAliasSamples", 0);
+    antiAliasSamples = std::min(std::max(config.getInt("AntiAliasSamples", 0), 0), MAX_SAMPLE_COUNT);
 
     keyLeft = config.getInt("KeyLeft", 37);
     keyRight = config.getInt("KeyRight", 39);

@@ -200,6 +200,17 @@ public:
     // here before a restart
     Config config;
 
+    // The ranges loadSettings holds the settings to: they are typed by hand
+    // into the settings file, and one out of range would fail every later
+    // start or blank the picture. Window and fullscreen sides run up to the
+    // largest render target the device makes (Direct3D 10: 8192), sample
+    // counts up to the most a device offers; the sensitivity's range is the
+    // options dialog slider's.
+    static constexpr int MIN_WINDOW_SIDE = 64;
+    static constexpr int MAX_TARGET_SIDE = 8192;
+    static constexpr int MAX_SAMPLE_COUNT = 32;
+    static constexpr float MIN_SENSITIVITY = 0.0005f, MAX_SENSITIVITY = 0.01f;
+
     // display
     int width = 0, height = 0;  // current client size
     int fullscreenWidth = 0, fullscreenHeight = 0;

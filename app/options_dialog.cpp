@@ -25,7 +25,6 @@
 namespace {
 
 const float DIALOG_WIDTH = 430, DIALOG_HEIGHT = 350;
-const float MIN_SENSITIVITY = 0.0005f, MAX_SENSITIVITY = 0.01f;
 const char* const ANTI_ALIAS_ITEMS[] = {"None", "2x", "4x", "6x", "8x"};
 
 bool validItem(const DropDownList* list, int index) { return index >= 0 && unsigned(index) < list->items.count; }

@@ -67,6 +67,23 @@ void setProgramIcon(SDL_Window* window) {
     SDL_FreeSurface(surface);
 }
 
+// Asks the window's procedure for its track sizes and holds the SDL window
+// (the client area) to them, so that the desktop's resizing stops there.
+void applyTrackSizes(HWND hwnd, SDL_Window* sdl, const RECT& frame) {
+    const int frameWidth = frame.left + frame.right, frameHeight = frame.top + frame.bottom;
+    const int unlimited = 1 << 24;
+    MINMAXINFO limits{};
+    limits.ptMinTrackSize = POINT{frameWidth + 1, frameHeight + 1};
+    limits.ptMaxTrackSize = POINT{unlimited, unlimited};
+    SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    int minWidth = std::max(1, int(limits.ptMinTrackSize.x) - frameWidth);
+    int minHeight = std::max(1, int(limits.ptMinTrackSize.y) - frameHeight);
+    int maxWidth = std::max(minWidth, int(limits.ptMaxTrackSize.x) - frameWidth);
+    int maxHeight = std::max(minHeight, int(limits.ptMaxTrackSize.y) - frameHeight);
+    SDL_SetWindowMinimumSize(sdl, minWidth, minHeight);
+    SDL_SetWindowMaximumSize(sdl, maxWidth, maxHeight);
+}
+
 }  // namespace
 
 bool initVideo() {
@@ -227,6 +244,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     SDL_GetWindowSize(sdl, &w->clientWidth, &w->clientHeight);
     HWND hwnd = w->handle;
     windows.push_back(std::move(record));
+    if (style & WS_THICKFRAME) {
+        applyTrackSizes(hwnd, sdl, frame);
+        SDL_GetWindowSize(sdl, &w->clientWidth, &w->clientHeight);
+    }
 
     CREATESTRUCTA create{};
     create.lpCreateParams = param;

@@ -38,6 +38,7 @@ enum : UINT {
     WM_QUIT = 0x0012,
     WM_ERASEBKGND = 0x0014,
     WM_SHOWWINDOW = 0x0018,
+    WM_GETMINMAXINFO = 0x0024,
     WM_WINDOWPOSCHANGING = 0x0046,
     WM_WINDOWPOSCHANGED = 0x0047,
     WM_NCCREATE = 0x0081,
@@ -168,6 +169,18 @@ typedef struct tagWINDOWPOS {
     int cy;
     UINT flags;
 } WINDOWPOS;
+
+// WM_GETMINMAXINFO lParam: a resizable window asks its procedure, before
+// WM_CREATE, for the least and the largest outer size a user may drag it to
+// (the track sizes; the other fields are not used). The procedure changes
+// what it limits and returns 0.
+typedef struct tagMINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+} MINMAXINFO;
 
 typedef struct tagPAINTSTRUCT {
     HDC hdc;

@@ -14,6 +14,7 @@
 #include "platform/window_placement.h"
 #include "renderer/direct3d10_renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -251,7 +252,9 @@ void D3D10App::beginFrame() { renderer->setViewport(width, height); }
 void D3D10App::endFrame() { swapChain->Present(0, 0); }
 
 void D3D10App::onSize(int w, int h) {
-    BaseApp::onSize(w, h);
+    // A window made larger than the device's largest target all the same
+    // (a desktop that ignores the limit) draws into that much of it.
+    BaseApp::onSize(std::min(w, int(MAX_TARGET_SIDE)), std::min(h, int(MAX_TARGET_SIDE)));
     // During window creation there is no device yet: only the size is kept.
     if (!device) return;
     releaseBuffers();

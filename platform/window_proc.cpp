@@ -58,6 +58,19 @@ void onSysKeyDown(WPARAM wParam, LPARAM lParam) {
     app->onKey(unsigned(wParam), true);
 }
 
+// A window is dragged no smaller than the least side of a window setting and
+// no larger than the largest target the device makes (past it the back
+// buffer could not follow and nothing would be drawn).
+void onGetMinMaxInfo(LPARAM lParam) {
+    MINMAXINFO* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+    RECT least = {0, 0, BaseApp::MIN_WINDOW_SIDE, BaseApp::MIN_WINDOW_SIDE};
+    RECT largest = {0, 0, BaseApp::MAX_TARGET_SIDE, BaseApp::MAX_TARGET_SIDE};
+    AdjustWindowRect(&least, WS_OVERLAPPEDWINDOW, FALSE);
+    AdjustWindowRect(&largest, WS_OVERLAPPEDWINDOW, FALSE);
+    limits->ptMinTrackSize = POINT{least.right - least.left, least.bottom - least.top};
+    limits->ptMaxTrackSize = POINT{largest.right - largest.left, largest.bottom - largest.top};
+}
+
 void onMouseMove(LPARAM lParam) {
     int x = GET_X_LPARAM(lParam);
     int y = GET_Y_LPARAM(lParam);
@@ -111,6 +124,7 @@ LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: onPaint(hwnd); return 0;
     case WM_CLOSE: app->closeWindow(true); return 0;
     case WM_WINDOWPOSCHANGED: onWindowPosChanged(hwnd, lParam); return 0;
+    case WM_GETMINMAXINFO: onGetMinMaxInfo(lParam); return 0;
     case WM_KEYDOWN: app->onKey(unsigned(wParam), true); return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP: app->onKey(unsigned(wParam), false); return 0;

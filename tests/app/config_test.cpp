@@ -197,8 +197,9 @@ TEST_F(Settings, NamesMatchWithoutRegardToCase) {
 }
 
 TEST_F(Settings, FloatSurvivesARoundTripBitForBit) {
-    const uint32_t patterns[] = {0x3b449ba6u /* 0.003 */, 0x00000001u /* smallest denormal */, 0x3f800001u,
-                                 0x80000000u /* -0 */};
+    // Within the sensitivity's range (a value outside is held to it when read).
+    const uint32_t patterns[] = {0x3b449ba6u /* 0.003 */, 0x3b449ba7u /* the next float */,
+                                 0x3c23d70au /* 0.01, the upper end */};
     for (uint32_t bits : patterns) {
         float value;
         memcpy(&value, &bits, 4);
@@ -339,3 +340,43 @@ TEST_F(Settings, LoadSettingsClearsHeldInputAndQuit) {
 }
 
 }  // namespace
+
+// Values typed by hand into the settings file are held to their ranges when
+// read: none may fail a start, blank the picture or stall the start-up.
+TEST_F(Settings, OutOfRangeValuesAreHeldToTheirRangesWhenRead) {
+    struct Case {
+        const char* key;
+        int stored;
+        int BaseApp::*field;
+        int expected;
+    };
+    const Case cases[] = {
+        {"WindowedWidth", 0x7ffffff8, &BaseApp::width, 8192},
+        {"WindowedWidth", 0, &BaseApp::width, 64},
+        {"WindowedHeight", -5, &BaseApp::height, 64},
+        {"FullscreenWidth", 8193, &BaseApp::fullscreenWidth, 8192},
+        {"FullscreenWidth", 20000, &BaseApp::fullscreenWidth, 8192},
+        {"FullscreenHeight", 0, &BaseApp::fullscreenHeight, 64},
+        {"AntiAliasSamples", 0x7fffffff, &BaseApp::antiAliasSamples, 32},
+        {"AntiAliasSamples", -2, &BaseApp::antiAliasSamples, 0},
+        {"WindowedWidth", 1920, &BaseApp::width, 1920},  // in range: kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        MinimalApp app;
+        app.config.setInt(c.key, c.stored);
+        app.loadSettings();
+        EXPECT_EQ(app.*c.field, c.expected);
+    }
+    // The sensitivity: into the options slider's range; a NaN takes the default.
+    const std::pair<float, float> sensitivities[] = {
+        {NAN, 0.003f}, {INFINITY, BaseApp::MAX_SENSITIVITY}, {-INFINITY, BaseApp::MIN_SENSITIVITY},
+        {-0.003f, BaseApp::MIN_SENSITIVITY}, {0.005f, 0.005f}};
+    for (auto [stored, expected] : sensitivities) {
+        SCOPED_TRACE(stored);
+        MinimalApp app;
+        app.config.setFloat("MouseSensibility", stored);
+        app.loadSettings();
+        EXPECT_EQ(app.mouseSensibility, expected);
+    }
+}

@@ -48,6 +48,12 @@ TEST(HostWindow, CreationSendsCreateThenSizeAndKeepsTheAdjustedClientSize) {
         HWND hwnd = CreateWindowExA(0, "tavik", "Title", c.style, 10, 20, rect.right - rect.left,
                                     rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(hwnd, nullptr);
+        // A resizable window first asks for its track sizes (the test's
+        // procedure leaves the defaults, which limit nothing here).
+        bool resizable = (c.style & WS_THICKFRAME) != 0;
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(received[0].message == WM_GETMINMAXINFO, resizable);
+        if (received[0].message == WM_GETMINMAXINFO) received.erase(received.begin());
         ASSERT_GE(received.size(), 3u);
         EXPECT_EQ(received[0].message, UINT(WM_CREATE));
         // ShowWindow inside WM_CREATE: shown, neither moved nor resized.
@@ -84,6 +90,47 @@ TEST(HostWindow, CreationSendsCreateThenSizeAndKeepsTheAdjustedClientSize) {
         ASSERT_EQ(quits.size(), 1u);
         EXPECT_EQ(quits[0].wParam, 0u);
     }
+}
+
+// A resizable window is held to the track sizes its procedure gives in
+// WM_GETMINMAXINFO, at creation and when the desktop resizes it.
+LRESULT limitingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_GETMINMAXINFO) return DefWindowProcA(hwnd, message, wParam, lParam);
+    RECT least{0, 0, 100, 80}, largest{0, 0, 500, 400};
+    AdjustWindowRect(&least, WS_OVERLAPPEDWINDOW, FALSE);
+    AdjustWindowRect(&largest, WS_OVERLAPPEDWINDOW, FALSE);
+    MINMAXINFO* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+    limits->ptMinTrackSize = POINT{least.right - least.left, least.bottom - least.top};
+    limits->ptMaxTrackSize = POINT{largest.right - largest.left, largest.bottom - largest.top};
+    return 0;
+}
+
+TEST(HostWindow, AResizableWindowKeepsToItsTrackSizes) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = limitingProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "limited";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "limited", "Limited", WS_OVERLAPPEDWINDOW, 0, 0, 900, 900, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    SDL_Window* sdl = hostSDLWindow(hwnd);
+    struct Case {
+        int width, height, expectedWidth, expectedHeight;
+    } cases[] = {{900, 300, 500, 300}, {300, 900, 300, 400}, {10, 10, 100, 80}, {200, 150, 200, 150}};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    EXPECT_EQ(w, 500) << "made at most as large as the largest track size";
+    EXPECT_EQ(h, 400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SDL_SetWindowSize(sdl, c.width, c.height);
+        SDL_GetWindowSize(sdl, &w, &h);
+        EXPECT_EQ(w, c.expectedWidth);
+        EXPECT_EQ(h, c.expectedHeight);
+    }
+    DestroyWindow(hwnd);
+    UnregisterClassA("limited", wc.hInstance);
 }
 
 TEST(HostWindow, ClassesAndCreationFailuresAreReported) {

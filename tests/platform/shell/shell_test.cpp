@@ -325,6 +325,40 @@ TEST_F(ShellTest, MinimisingKeepsTheSize) {
     EXPECT_FALSE(record.timedOut);
 }
 
+// A window is not dragged past the largest target the device makes (its
+// procedure says so to the desktop), and one made larger all the same keeps
+// its back buffer and the size the application keeps (and saves) at that
+// target, and goes on drawing.
+TEST_F(ShellTest, AWindowIsNotResizedPastTheLargestTarget) {
+    int framesBefore = 0;
+    std::vector<TestApp::Step> steps = {
+        framesOfThisLife(2),
+        [&](TestApp& a) {
+            MINMAXINFO limits{};
+            SendMessageA(a.hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+            RECT frame{0, 0, 0, 0};
+            AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+            EXPECT_EQ(limits.ptMaxTrackSize.x - (frame.right - frame.left), 8192);
+            EXPECT_EQ(limits.ptMaxTrackSize.y - (frame.bottom - frame.top), 8192);
+            EXPECT_EQ(limits.ptMinTrackSize.x - (frame.right - frame.left), 64);
+
+            a.onSize(9000, 300);
+            framesBefore = record.frames;
+            EXPECT_EQ(a.width, 8192);
+            EXPECT_EQ(a.height, 300);
+            D3D10_TEXTURE2D_DESC desc;
+            a.backBuffer->GetDesc(&desc);
+            EXPECT_EQ(desc.Width, 8192u);
+            return true;
+        },
+        framesOfThisLife(4),
+        closeRequest(),
+    };
+    EXPECT_EQ(run(steps), 0);
+    EXPECT_FALSE(record.timedOut);
+    EXPECT_GT(record.frames, framesBefore);
+}
+
 // Data paths are relative to the executable's folder, wherever the program
 // was started from.
 TEST_F(ShellTest, TheRunWorksInTheExecutablesFolder) {
