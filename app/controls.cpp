@@ -7,8 +7,9 @@
 //
 // Keys that act before the widgets see them: F12 copies the camera and goes
 // on; the screenshot and benchmark keys act and stop there, so they are
-// never recorded as held. Every other key is recorded in `keys` whoever
-// consumed it.
+// never recorded as held, except while a key binding button waits: then
+// they are the button's like any other key. Every other key is recorded in
+// `keys` whoever consumed it.
 
 #include "app/base_app.h"
 
@@ -97,11 +98,13 @@ bool BaseApp::onMouseWheel(int x, int y, int scroll) {
 bool BaseApp::onKey(unsigned int key, bool pressed) {
     if (pressed) {
         if (key == KEY_COPY_CAMERA) copyCameraToClipboard();
-        if (isKey(key, keyScreenshot)) {
+        // A waiting binding button takes (or refuses) even these keys.
+        bool bindingWait = !mouseCaptured && focusTargetWaitingForKey(widgets);
+        if (!bindingWait && isKey(key, keyScreenshot)) {
             if (!saveScreenshot()) errorMessage("Couldn't save screenshot");
             return true;
         }
-        if (isKey(key, keyBenchmark)) {
+        if (!bindingWait && isKey(key, keyBenchmark)) {
             toggleBenchmark();
             return true;
         }

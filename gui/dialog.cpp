@@ -247,6 +247,12 @@ bool Dialog::onKey(unsigned int key, bool pressed) {
     return false;
 }
 
+bool Dialog::waitingForKey() {
+    if (!hasTabs()) return false;
+    List<DialogEntry>& list = tabs[currentTab]->widgets;
+    return list.first != nullptr && list.first->value.widget->waitingForKey();
+}
+
 bool Dialog::onJoystickAxis(int axis, float value) {
     if (!hasTabs()) return false;
     List<DialogEntry>& list = tabs[currentTab]->widgets;

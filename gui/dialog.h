@@ -55,6 +55,8 @@ public:
     bool onKey(unsigned int key, bool pressed) override;
     bool onJoystickAxis(int axis, float value) override;
     bool onJoystickButton(int button, bool pressed) override;
+    // The current tab's front child, which gets the keys, is waiting.
+    bool waitingForKey() override;
     void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
               DepthStateID depth) override;
 

@@ -12,6 +12,12 @@ Label::Label(float left, float top, float w, float h, const char* caption)
 
 Label::~Label() { free(text); }
 
+void Label::setText(const char* caption) {
+    char* copy = strdup(caption);
+    free(text);
+    text = copy;
+}
+
 void Label::draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) {
     float charWidth = fitCharWidth(TEXT_ASPECT * height, width, renderer->getTextWidth(font, text));
     renderer->drawText(font, text, x, y, charWidth, height, sampler, blend, depth);

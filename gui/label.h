@@ -12,5 +12,8 @@ public:
     void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
               DepthStateID depth) override;
 
+    // Replaces the text with a copy of `caption`.
+    void setText(const char* caption);
+
     char* text;  // owned copy of the caption
 };

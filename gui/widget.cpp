@@ -28,6 +28,7 @@ bool Widget::onKey(unsigned int, bool) { return false; }
 bool Widget::onJoystickAxis(int, float) { return false; }
 bool Widget::onJoystickButton(int, bool) { return false; }
 void Widget::onFocus(bool) {}
+bool Widget::waitingForKey() { return false; }
 
 bool acceptsPointer(Widget* widget, int px, int py) {
     return widget->enabled && widget->visible && (widget->capturing || widget->containsPoint(px, py));

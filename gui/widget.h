@@ -62,6 +62,10 @@ public:
     virtual bool onJoystickButton(int button, bool pressed);
     // Sent only by a Dialog when Tab moves the focus among its children.
     virtual void onFocus(bool focused);
+    // True while the widget waits for a key press to take whatever the key
+    // (a key binding button's wait): the application then hands it even the
+    // keys it otherwise acts on before the widgets (screenshot, benchmark).
+    virtual bool waitingForKey();
     virtual void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
                       DepthStateID depth) = 0;
 
@@ -134,6 +138,8 @@ bool routeMouseWheel(List<Widget*>& widgets, int x, int y, int scroll);
 
 // Focus routing; false when there is no target.
 bool routeKey(List<Widget*>& widgets, unsigned int key, bool pressed);
+// Whether the focus target (unmoved) is waiting for a key.
+bool focusTargetWaitingForKey(List<Widget*>& widgets);
 bool routeJoystickAxis(List<Widget*>& widgets, int axis, float value);
 bool routeJoystickButton(List<Widget*>& widgets, int button, bool pressed);
 

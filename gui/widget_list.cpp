@@ -12,17 +12,21 @@ Widget* findPointerTarget(List<Widget*>& widgets, int x, int y) {
     return nullptr;
 }
 
-// The focus target, moved to the front; null when every widget is hidden and
-// none captures.
-Widget* takeFocusTarget(List<Widget*>& widgets) {
+// Leaves the list's cursor on the focus target, or null when every widget is
+// hidden and none captures.
+Widget* findFocusTarget(List<Widget*>& widgets) {
     for (widgets.goToFirst(); widgets.current != nullptr; widgets.goToNext()) {
         Widget* widget = widgets.getCurrent();
-        if (widget->visible || widget->capturing) {
-            widgets.moveCurrentToFront();
-            return widget;
-        }
+        if (widget->visible || widget->capturing) return widget;
     }
     return nullptr;
+}
+
+// The focus target, moved to the front.
+Widget* takeFocusTarget(List<Widget*>& widgets) {
+    Widget* target = findFocusTarget(widgets);
+    if (target != nullptr) widgets.moveCurrentToFront();
+    return target;
 }
 
 }  // namespace
@@ -50,6 +54,11 @@ bool routeMouseWheel(List<Widget*>& widgets, int x, int y, int scroll) {
 bool routeKey(List<Widget*>& widgets, unsigned int key, bool pressed) {
     Widget* target = takeFocusTarget(widgets);
     return target != nullptr && target->onKey(key, pressed);
+}
+
+bool focusTargetWaitingForKey(List<Widget*>& widgets) {
+    Widget* target = findFocusTarget(widgets);
+    return target != nullptr && target->waitingForKey();
 }
 
 bool routeJoystickAxis(List<Widget*>& widgets, int axis, float value) {

@@ -1,7 +1,9 @@
 // SDL scan codes to virtual-key codes, with the set-1 scan code and the
-// extended-key flag that keyboard messages carry.
+// extended-key flag that keyboard messages carry; and back, for key names.
 
 #include "host/key_map.h"
+
+#include "host/key_names.h"
 
 #include "host/virtual_keys.h"
 
@@ -188,3 +190,20 @@ KeyCode translateKey(const SDL_Keysym& key) {
 }
 
 }  // namespace host
+
+// A key's name is SDL's name of the first key that produces the code (by
+// position, US layout). Keyboard messages name the modifiers without their
+// side, so they get side-free names.
+const char* virtualKeyName(UINT vk) {
+    switch (vk) {
+    case VK_CONTROL: return "Ctrl";
+    case VK_SHIFT: return "Shift";
+    case VK_MENU: return "Alt";
+    default: break;
+    }
+    if (vk >= 'A' && vk <= 'Z') return SDL_GetScancodeName(SDL_Scancode(SDL_SCANCODE_A + (vk - 'A')));
+    for (const host::KeyEntry& entry : host::keyTable) {
+        if (entry.vk == vk) return SDL_GetScancodeName(entry.sdl);
+    }
+    return nullptr;
+}

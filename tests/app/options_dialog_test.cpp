@@ -8,6 +8,7 @@
 #include "gui/check_box.h"
 #include "gui/dialog.h"
 #include "gui/drop_down_list.h"
+#include "gui/label.h"
 #include "gui/push_button.h"
 #include "gui/slider.h"
 #include "tests/app/isolated_home.h"
@@ -294,6 +295,62 @@ TEST_F(OptionsDialog, TheKeyDialogRebindsAndIsForgottenOnceDeleted) {
     app.keys[65] = true;
     app.updateControls();
     EXPECT_EQ(app.camPos.x, -1);
+
+    delete app.renderer;
+    app.renderer = nullptr;
+}
+
+// The note of the key dialog: the texts of its labels, top to bottom.
+std::vector<std::string> noteOf(Dialog* dialog) {
+    std::vector<std::string> lines;
+    for (ListNode<DialogEntry>* node = dialog->tabs[0]->widgets.last; node != nullptr; node = node->prev)
+        if (Label* label = dynamic_cast<Label*>(node->value.widget)) lines.push_back(label->text);
+    return lines;
+}
+
+// A key already bound to another action is refused, with a note; the
+// screenshot key, which acts before the widgets, reaches a waiting button
+// too, so pressing it neither takes a screenshot nor (on its release) binds
+// it. The options action keeps its key.
+TEST_F(OptionsDialog, TheKeyDialogRefusesAKeyAnotherActionHasAndSaysWhich) {
+    app.loadSettings();
+    app.buildOptionsDialog();
+    app.renderer = new AppRenderer();
+    app.capturePixels = {1, 2, 3};
+    app.captureWidth = app.captureHeight = 1;  // a screenshot would be written
+    app.toggleOptions();
+    click(600, 280);  // "Configure keys"
+    Dialog* keys = app.keysDialog;
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(noteOf(keys), (std::vector<std::string>{"", ""}));
+    auto clickButton = [&](float x, float y) { click(int(keys->x + 16 + x), int(keys->y + 48 + y)); };
+    const int forward = app.keyForward;
+
+    clickButton(260 + 65, 10 + 20);  // "Forward"
+    press(120);                       // F9, the screenshot key
+    EXPECT_EQ(app.keyForward, forward);
+    EXPECT_EQ(app.keyScreenshot, 120);
+    EXPECT_FALSE(IsolatedHome::exists(home.desktop + "/Screenshot00.dds")) << "the wait took F9";
+    EXPECT_EQ(noteOf(keys), (std::vector<std::string>{"F9 is taken by", "Screenshot"}));
+
+    clickButton(260 + 65, 10 + 20);
+    press(121);  // F10: the benchmark key has no button but is taken all the same
+    EXPECT_EQ(app.keyForward, forward);
+    EXPECT_EQ(app.benchmarkFile, nullptr) << "no log started";
+    EXPECT_EQ(noteOf(keys), (std::vector<std::string>{"F10 is taken by", "Benchmark log"}));
+
+    clickButton(260 + 65, 10 + 20);
+    press('W');
+    EXPECT_EQ(app.keyForward, 'W');
+    EXPECT_EQ(noteOf(keys), (std::vector<std::string>{"", ""})) << "a binding made clears the note";
+
+    clickButton(10 + 95, 260 + 17);  // "Options dialog"
+    press(46);                        // Delete would leave nothing to open the options with
+    EXPECT_EQ(app.keyOptions, 112);
+    EXPECT_EQ(noteOf(keys), (std::vector<std::string>{"Options dialog", "must keep a key"}));
+    clickButton(10 + 95, 260 + 17);
+    press(113);  // F2 is free
+    EXPECT_EQ(app.keyOptions, 113);
 
     delete app.renderer;
     app.renderer = nullptr;

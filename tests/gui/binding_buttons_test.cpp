@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const vec4 BOUND = {0.5f, 0.75f, 1, 1};
@@ -54,7 +56,7 @@ TEST(KeyWaiterButton, CaptureOutcomes) {
         {87, 46, true, 0, &UNBOUND},      // Delete clears a binding
         {0, 46, true, 46, &REBOUND},      // Delete on an unbound key binds Delete
         {87, 13, true, 13, &REBOUND},     // Enter and Space can be bound
-        {87, 32, false, 32, &REBOUND},    // a release counts too
+        {87, 32, true, 32, &REBOUND},
     };
     for (auto& c : cases) {
         int binding = c.before;
@@ -65,6 +67,55 @@ TEST(KeyWaiterButton, CaptureOutcomes) {
         EXPECT_TRUE(button.onKey(c.key, c.pressed)) << c.key;
         EXPECT_EQ(binding, c.after) << c.key;
         expectColor(button, *c.color);
+        EXPECT_FALSE(button.waiting);
+        EXPECT_FALSE(button.capturing);
+    }
+}
+
+// The release of a key pressed before the wait (one the application acted
+// on, such as the screenshot key) must not bind that key.
+TEST(KeyWaiterButton, TheWaitTakesOnlyAPress) {
+    int binding = 87;
+    KeyWaiterButton button(0, 0, 200, 35, "Forward", &binding);
+    click(button);
+    EXPECT_TRUE(button.onKey(120, false));  // F9 released
+    EXPECT_TRUE(button.waiting);
+    EXPECT_EQ(binding, 87);
+    EXPECT_TRUE(button.onKey(70, true));
+    EXPECT_EQ(binding, 70);
+    EXPECT_FALSE(button.waiting);
+}
+
+// The guard sees every change of binding but a re-bind of the same key; a
+// refusal ends the wait and leaves binding and colour as they were.
+struct KeyGuardLog : KeyBindingGuard {
+    bool acceptBinding(KeyWaiterButton* button, int key) override {
+        asked.push_back(key);
+        return key != refused;
+    }
+    int refused = -1;
+    std::vector<int> asked;
+};
+
+TEST(KeyWaiterButton, TheGuardMayRefuseAKeyOrTheClearing) {
+    struct { int before; unsigned key; int refused; int after; const vec4* color; std::vector<int> asked; } cases[] = {
+        {87, 70, 70, 87, &BOUND, {70}},    // a refused key
+        {87, 46, 0, 87, &BOUND, {0}},      // a refused clearing (Delete)
+        {87, 70, 0, 70, &REBOUND, {70}},   // an accepted key
+        {87, 87, 87, 87, &REBOUND, {}},    // the key it already has: not asked
+        {87, 27, 87, 87, &BOUND, {}},      // Escape cancels without asking
+    };
+    for (auto& c : cases) {
+        int binding = c.before;
+        KeyWaiterButton button(0, 0, 200, 35, "Forward", &binding);
+        KeyGuardLog guard;
+        guard.refused = c.refused;
+        button.guard = &guard;
+        click(button);
+        EXPECT_TRUE(button.onKey(c.key, true));
+        EXPECT_EQ(binding, c.after) << c.key;
+        expectColor(button, *c.color);
+        EXPECT_EQ(guard.asked, c.asked) << c.key;
         EXPECT_FALSE(button.waiting);
         EXPECT_FALSE(button.capturing);
     }

@@ -515,4 +515,32 @@ TEST_F(DrawingTest, WaitingBindingButtonShowsItsPrompt) {
     EXPECT_EQ(renderer.texts()[0].glyphs, 7u);
 }
 
+// Each button shows its action over the bound key's name, both centred and
+// fitted into their share of the height (55% and 45%).
+TEST_F(DrawingTest, KeyBindingButtonShowsTheActionAndTheKey) {
+    struct {
+        int binding;
+        unsigned keyGlyphs;
+        const char* what;
+    } cases[] = {
+        {38, 2, "Up"},
+        {0, 4, "none"},
+        {0xFF, 4, "#255, a code without a name"},
+    };
+    for (auto& c : cases) {
+        int binding = c.binding;
+        KeyWaiterButton button(0, 0, 200, 40, "Forward", &binding);
+        draw(button);
+        std::vector<RecordedText> texts = renderer.texts();
+        ASSERT_EQ(texts.size(), 2u) << c.what;
+        EXPECT_EQ(texts[0].glyphs, 7u) << c.what;
+        EXPECT_NEAR(texts[0].y, 0, 1e-4) << c.what;
+        EXPECT_NEAR(texts[0].charHeight, 22, 1e-4) << c.what;
+        EXPECT_NEAR(texts[0].x, (200 - 7 * 16.5f) / 2, 1e-3) << c.what;
+        EXPECT_EQ(texts[1].glyphs, c.keyGlyphs) << c.what;
+        EXPECT_NEAR(texts[1].y, 22, 1e-4) << c.what;
+        EXPECT_NEAR(texts[1].charHeight, 18, 1e-4) << c.what;
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "host/cursor.h"
 #include "host/drop_files.h"
 #include "host/global_memory.h"
+#include "host/key_names.h"
 #include "host/sdl_window.h"
 #include "host/virtual_keys.h"
 
@@ -124,6 +125,26 @@ TEST_F(WindowTest, KeysArriveAsVirtualKeyCodesWithTheirFlags) {
         EXPECT_EQ(DWORD(keys[0].lParam) & checkedBits, c.flags);
         EXPECT_EQ(LOWORD(keys[0].lParam), 1) << "repeat count";
     }
+}
+
+// The names a key dialog shows: the key's own name, modifiers without a
+// side, and none for a code no key produces.
+TEST(HostKeyNames, VirtualKeysAreNamedAsTheKeyboardNamesThem) {
+    struct {
+        UINT vk;
+        const char* name;
+    } cases[] = {
+        {'A', "A"},          {'7', "7"},         {VK_UP, "Up"},       {VK_F1 + 8, "F9"},
+        {VK_RETURN, "Return"}, {VK_SPACE, "Space"}, {VK_CONTROL, "Ctrl"}, {VK_SHIFT, "Shift"},
+        {VK_MENU, "Alt"},     {VK_NUMPAD4, "Keypad 4"}, {VK_DELETE, "Delete"},
+    };
+    for (auto& c : cases) {
+        const char* name = virtualKeyName(c.vk);
+        ASSERT_NE(name, nullptr) << c.vk;
+        EXPECT_STREQ(name, c.name) << c.vk;
+    }
+    EXPECT_EQ(virtualKeyName(0), nullptr);
+    EXPECT_EQ(virtualKeyName(0xFF), nullptr);
 }
 
 TEST_F(WindowTest, MouseMovesAndButtonsCarryClientCoordinates) {
