@@ -221,6 +221,9 @@ void BaseApp::onSize(int w, int h) {
     keepInside(optionsDialog, w, h);
     keepInside(keysDialog, w, h);
     keepInside(joystickDialog, w, h);
+    // An open list that would run off the bottom of the window opens above.
+    for (DropDownList* list : {resolutionList, antiAliasList})
+        if (list != nullptr) list->bottomLimit = float(h);
 }
 
 void BaseApp::onClose() {

@@ -76,7 +76,8 @@ void BaseApp::buildOptionsDialog() {
 
     dialog->addWidget(tab, new Label(0, 200, 128, 36, "Anti-aliasing"));
 
-    // Item i stands for 2 i samples.
+    // Every choice until a device is made; the device layer then lists only
+    // the counts it can do.
     antiAliasList = new DropDownList(0, 240, 192, 36);
     antiAliasList->listener = this;
     for (const char* item : ANTI_ALIAS_ITEMS) antiAliasList->addItem(item);
@@ -141,8 +142,10 @@ void BaseApp::onButtonClicked(PushButton* button) {
                 config.setInt("FullscreenHeight", std::atoi(separator + 1));
         }
 
+        // "None" reads as 0 samples, "<n>x" as n: the device layer lists only
+        // the counts the device can do.
         int samples = antiAliasList->selectedItem;
-        if (validItem(antiAliasList, samples)) antiAliasSamples = 2 * samples;
+        if (validItem(antiAliasList, samples)) antiAliasSamples = std::atoi(antiAliasList->items[samples]);
         config.setInt("AntiAliasSamples", antiAliasSamples);
     } else if (button == configureKeysButton) {
         // A dialog opened earlier and still open stays and keeps working;

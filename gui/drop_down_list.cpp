@@ -7,8 +7,14 @@
 #include <cstring>
 
 DropDownList::DropDownList(float left, float top, float w, float h)
-    : Widget(left, top, w, h), selectedItem(-1), listener(nullptr), isOpen(false) {
+    : Widget(left, top, w, h), selectedItem(-1), listener(nullptr), isOpen(false), bottomLimit(0) {
     color = vec4{1, 1, 0, 0.65f};
+}
+
+int DropDownList::overlaidRow() const {
+    int itemCount = int(items.count);
+    bool fitsBelow = bottomLimit <= 0 || y + float(itemCount - selectedItem) * height <= bottomLimit;
+    return fitsBelow ? selectedItem : itemCount - 1;
 }
 
 DropDownList::~DropDownList() { clearItems(); }
@@ -46,7 +52,7 @@ bool DropDownList::onMouseButton(int px, int py, MouseButton button, bool presse
         if (isOpen) {
             // Rounded down, not toward zero: a press up to a row's height
             // above the first row lies outside the list, not on row 0.
-            int row = int(std::floor((fy - y) / h + float(selectedItem)));
+            int row = int(std::floor((fy - y) / h + float(overlaidRow())));
             if (row >= 0 && row < itemCount) selectItem(row);
         }
         isOpen = !isOpen;
@@ -127,15 +133,16 @@ void DropDownList::draw(Renderer* renderer, FontID font, SamplerStateID sampler,
     // (none: they hang below the widget). An open list that showed nothing
     // would still take the next click anywhere in the window.
     if (!isOpen || items.count == 0) return;
-    float top = y - float(selectedItem) * h;
-    float bottom = y + float(int(items.count) - selectedItem) * h;
+    int overlaid = overlaidRow();
+    float top = y - float(overlaid) * h;
+    float bottom = y + float(int(items.count) - overlaid) * h;
     drawQuad(renderer, x + 2, top + 2, x + w - h, bottom - 2, &fill, blend, depth);
     drawOutline(renderer, x, top, x + w - h + 2, bottom, 2, depth);
     // The character width only shrinks down the list: each row uses the
     // smallest width that the selected text and the rows above it need.
     for (unsigned i = 0; i < items.count; i++) {
         charWidth = fitCharWidth(charWidth, available, renderer->getTextWidth(font, items[i]));
-        renderer->drawText(font, items[i], textX, y + float(int(i) - selectedItem) * h, charWidth, h, sampler,
-                           blend, depth);
+        renderer->drawText(font, items[i], textX, y + float(int(i) - overlaid) * h, charWidth, h, sampler, blend,
+                           depth);
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // DropDownList: one selected text out of a list, with an arrow box at its
 // right end (height x height). A body press opens the list as a column of
-// rows placed so that the selected row lies over the widget; a press while
+// rows placed so that the selected row lies over the widget, unless the rows
+// below it would pass `bottomLimit`: then the list opens above, its last row
+// over the widget. A press while
 // open picks the row under it (if any) and closes. The arrow box's halves step
 // the selection; the wheel and Up/Down move it; Enter/Space toggle the list;
 // Escape closes it. While open after a mouse release the list holds
@@ -41,7 +43,13 @@ public:
     int selectedItem;    // -1: none
     DropDownListener* listener;
     bool isOpen;
+    // The lowest y the open rows may reach (the owner's client area bottom);
+    // 0, after construction: no limit.
+    float bottomLimit;
 
 private:
     bool hasSelection() const { return selectedItem >= 0 && unsigned(selectedItem) < items.count; }
+    // The open list's row over the widget: row i lies at
+    // y + (i - overlaidRow()) * height.
+    int overlaidRow() const;
 };

@@ -166,7 +166,11 @@ bool D3D10App::initDevice() {
     backend->setFrameBuffer(backBufferRTV, depthBufferDSV);
     renderer = backend;
 
-    antiAliasList->selectItem(antiAliasSamples / 2);
+    int supported[sizeof(ANTI_ALIAS_CHOICES) / sizeof(ANTI_ALIAS_CHOICES[0])];
+    unsigned supportedCount = 0;
+    for (int samples : ANTI_ALIAS_CHOICES)
+        if (sampleCountSupported(samples)) supported[supportedCount++] = samples;
+    fillAntiAliasList(antiAliasList, supported, supportedCount, antiAliasSamples);
 
     // In this order: the first rasterizer state is the renderer's fallback.
     linearClamp = renderer->addSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0,

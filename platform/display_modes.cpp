@@ -50,3 +50,16 @@ DXGI_RATIONAL fillResolutionList(DropDownList* list, const DXGI_MODE_DESC* modes
     }
     return bestRate;
 }
+
+void fillAntiAliasList(DropDownList* list, const int* supported, unsigned count, int samplesInUse) {
+    list->clearItems();
+    list->addItem("None");
+    int selected = 0;
+    for (unsigned i = 0; i < count; i++) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%dx", supported[i]);
+        int index = list->addItem(text);
+        if (supported[i] == samplesInUse) selected = index;
+    }
+    list->selectItem(selected);
+}

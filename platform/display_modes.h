@@ -14,3 +14,13 @@ class DropDownList;
 // hertz; 60/1 when no listed rate is strictly nearer (ties keep the earlier).
 DXGI_RATIONAL fillResolutionList(DropDownList* list, const DXGI_MODE_DESC* modes, unsigned count, int fullscreenWidth,
                                  int fullscreenHeight);
+
+// The multisample counts a device can do above one, of those the options
+// offer (2, 4, 6, 8).
+const int ANTI_ALIAS_CHOICES[] = {2, 4, 6, 8};
+
+// Rebuilds `list` as "None" and one "<n>x" item per count of `supported`
+// (ascending), and selects the item of `samplesInUse` ("None" for 1 or a
+// count not listed), telling the list's listener. A choice the device cannot
+// do is thus never offered, so Apply never falls back silently.
+void fillAntiAliasList(DropDownList* list, const int* supported, unsigned count, int samplesInUse);

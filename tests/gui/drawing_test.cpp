@@ -357,6 +357,41 @@ TEST_F(DropDownDrawingTest, OpenAroundTheSelectedRow) {
     EXPECT_EQ(texts[3].y, 100);
 }
 
+// Near the bottom of the window (an options dialog at 640 x 480) the rows
+// below the widget would run off it: the list then opens above, its last row
+// over the widget, and a press picks the row drawn under it.
+TEST_F(DropDownDrawingTest, AnOpenListThatDoesNotFitBelowOpensAbove) {
+    struct { float bottomLimit; int selected; float top; } cases[] = {
+        {0, 0, 100},    // no limit
+        {208, 0, 100},  // the rows just fit below
+        {207, 0, 28},   // one pixel short: above
+        {207, 1, 64},   // item 1 selected: two rows below fit
+        {171, 1, 28},
+        {171, 2, 28},   // the last item selected: the same either way
+    };
+    for (auto& c : cases) {
+        list.bottomLimit = c.bottomLimit;
+        list.selectedItem = c.selected;
+        list.isOpen = true;
+        draw(list);
+        std::vector<RecordedDraw> shapes = renderer.shapes();
+        ASSERT_EQ(shapes.size(), 7u);
+        expectOutline(shapes[6], 0, c.top, 158, c.top + 108, 2, "rows outline");
+        std::vector<RecordedText> texts = renderer.texts();
+        ASSERT_EQ(texts.size(), 4u);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(texts[1 + i].y, c.top + 36 * i) << "limit " << c.bottomLimit << ", row " << i;
+            DropDownList pick(0, 100, 192, 36);
+            for (const char* item : {"ab", "abcdefghij", "abc"}) pick.addItem(item);
+            pick.bottomLimit = c.bottomLimit;
+            pick.selectedItem = c.selected;
+            pick.isOpen = true;
+            pick.onMouseButton(50, int(c.top) + 36 * i + 5, MOUSE_LEFT, true);
+            EXPECT_EQ(pick.selectedItem, i) << "limit " << c.bottomLimit << ", press on row " << i;
+        }
+    }
+}
+
 TEST_F(DropDownDrawingTest, DisabledIsDrawnDarkAndOpaque) {
     list.enabled = false;
     draw(list);

@@ -320,6 +320,41 @@ TEST_F(DeviceTest, AWindowLargerThanTheWorkAreaIsClampedToIt) {
     EXPECT_FALSE(record.timedOut);
 }
 
+// The anti-aliasing list offers only the counts the device can do (llvmpipe
+// cannot do 2: a "2x" that came back as "None" after Apply looked broken),
+// and shows the count in use.
+TEST_F(DeviceTest, TheAntiAliasingListOffersOnlyTheCountsTheDeviceCanDo) {
+    std::vector<TestApp::Step> steps = {
+        windowShown(window),
+        [&](TestApp& a) {
+            std::vector<std::string> expected = {"None"};
+            for (int samples : {2, 4, 6, 8}) {
+                UINT levels = 0;
+                if (SUCCEEDED(a.device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, UINT(samples),
+                                                                       &levels)) &&
+                    levels > 0)
+                    expected.push_back(std::to_string(samples) + "x");
+            }
+            std::vector<std::string> items;
+            for (unsigned i = 0; i < a.antiAliasList->items.count; i++) items.push_back(a.antiAliasList->items[i]);
+            EXPECT_EQ(items, expected);
+            int selected = a.antiAliasList->selectedItem;
+            std::string inUse = a.msaaSamples > 1 ? std::to_string(a.msaaSamples) + "x" : "None";
+            EXPECT_TRUE(selected >= 0 && unsigned(selected) < items.size() && items[selected] == inUse)
+                << "selected " << selected << ", in use " << inUse;
+            return true;
+        },
+        type(window, "Escape"),
+    };
+    for (int requested : {2, 8}) {
+        SCOPED_TRACE(requested);
+        window = 0;
+        EXPECT_EQ(run(steps, [&](TestApp& a) { a.config.setInt("AntiAliasSamples", requested); }), 0);
+        EXPECT_FALSE(record.timedOut);
+        record = TestRecord();
+    }
+}
+
 // A captured back buffer saved as DDS reads back as the frame, RGB8, rows
 // top to bottom; with anti-aliasing the capture is resolved first.
 TEST_F(DeviceTest, ACapturedBackBufferSavesAsRgb8DdsWithTheFramesPixels) {

@@ -195,7 +195,12 @@ TEST_F(ShellTest, TheSampleCountFallsBackToASupportedOne) {
                 }
                 EXPECT_EQ(a.msaaSamples, expected);
                 EXPECT_EQ(a.antiAliasSamples, expected);
-                EXPECT_EQ(a.antiAliasList->selectedItem, expected / 2);
+                // The list shows the count in use ("None" for one sample).
+                int selected = a.antiAliasList->selectedItem;
+                std::string shown = expected > 1 ? std::to_string(expected) + "x" : "None";
+                EXPECT_TRUE(selected >= 0 && unsigned(selected) < a.antiAliasList->items.count &&
+                            a.antiAliasList->items[selected] == shown)
+                    << "selected " << selected << ", in use " << shown;
                 DXGI_SWAP_CHAIN_DESC desc;
                 a.swapChain->GetDesc(&desc);
                 EXPECT_EQ(desc.SampleDesc.Count, UINT(expected));

@@ -98,4 +98,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ModeCase>& param) { return std::string(param.param.name); });
 // clang-format on
 
+// Only the counts the device can do are offered; the selection shows the
+// count in use, "None" for single sampling or a count not listed.
+TEST(AntiAliasList, ListsTheSupportedCountsAndSelectsTheOneInUse) {
+    struct {
+        std::vector<int> supported;
+        int inUse;
+        std::vector<std::string> items;
+        int selected;
+    } cases[] = {
+        {{4}, 4, {"None", "4x"}, 1},
+        {{4}, 1, {"None", "4x"}, 0},
+        {{2, 4, 6, 8}, 6, {"None", "2x", "4x", "6x", "8x"}, 3},
+        {{}, 1, {"None"}, 0},
+        {{4, 8}, 2, {"None", "4x", "8x"}, 0},
+    };
+    for (auto& c : cases) {
+        DropDownList list(0, 0, 100, 20);
+        list.addItem("stale");
+        CountingListener listener;
+        list.listener = &listener;
+        fillAntiAliasList(&list, c.supported.data(), unsigned(c.supported.size()), c.inUse);
+        EXPECT_EQ(itemsOf(list), c.items) << c.inUse;
+        EXPECT_EQ(list.selectedItem, c.selected) << c.inUse;
+        EXPECT_EQ(listener.calls, 1);
+    }
+}
+
 }  // namespace
