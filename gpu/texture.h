@@ -11,6 +11,10 @@
 
 #include <vector>
 
+// The largest 1D and 2D texture every Direct3D 10 device makes, and no
+// device makes larger, in texels a side.
+enum : UINT { D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION = 8192 };
+
 class ID3D10Texture1D : public ID3D10Resource {
 public:
     virtual void GetDesc(D3D10_TEXTURE1D_DESC* desc) = 0;

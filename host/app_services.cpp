@@ -3,7 +3,30 @@
 #include "host/clock.h"
 #include "host/message_box.h"
 
+namespace {
+
+thread_local ErrorMessageCapture* innermostCapture = nullptr;
+
+}  // namespace
+
+ErrorMessageCapture::ErrorMessageCapture() : outer(innermostCapture) {
+    innermostCapture = this;
+}
+
+ErrorMessageCapture::~ErrorMessageCapture() {
+    innermostCapture = outer;
+}
+
+void ErrorMessageCapture::add(const char* text) {
+    if (!collected.empty() && collected.back() != '\n') collected += '\n';
+    collected += text ? text : "";
+}
+
 void errorMessage(const char* text) {
+    if (innermostCapture) {
+        innermostCapture->add(text);
+        return;
+    }
     MessageBoxA(nullptr, text, "Error", MB_ICONERROR);
 }
 

@@ -18,3 +18,26 @@
 void errorMessage(const char* text);
 double getPreciseTime();
 float getTime();
+
+#include <string>
+
+// While one is alive, errorMessage on the thread that made it adds its text
+// here (each message on a line of its own) instead of showing a box or
+// writing to standard error: for operations whose failure the caller
+// reports in its own way, such as a shader recompiled while the program
+// runs, where a modal box would stop every frame. Captures nest; the
+// innermost collects.
+class ErrorMessageCapture {
+public:
+    ErrorMessageCapture();
+    ~ErrorMessageCapture();
+    ErrorMessageCapture(const ErrorMessageCapture&) = delete;
+    ErrorMessageCapture& operator=(const ErrorMessageCapture&) = delete;
+
+    const std::string& text() const { return collected; }
+    void add(const char* text);
+
+private:
+    std::string collected;
+    ErrorMessageCapture* outer;
+};

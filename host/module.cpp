@@ -1,4 +1,4 @@
-// Module path from /proc/self/exe; working directory with chdir.
+// Module path from /proc/self/exe; working directory with getcwd and chdir.
 
 #include "host/module.h"
 
@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
     if (module || !buffer || size == 0) return 0;
@@ -23,3 +24,12 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
 }
 
 BOOL SetCurrentDirectoryA(LPCSTR path) { return path && chdir(path) == 0 ? TRUE : FALSE; }
+
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
+    std::string folder(PATH_MAX, '\0');
+    if (getcwd(&folder[0], folder.size()) == nullptr) return 0;
+    folder.resize(std::strlen(folder.c_str()));
+    if (buffer == nullptr || folder.size() + 1 > size) return DWORD(folder.size() + 1);
+    std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+    return DWORD(folder.size());
+}

@@ -12,3 +12,7 @@
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
 BOOL SetCurrentDirectoryA(LPCSTR path);
+// Copies the working directory and returns its length without the NUL; when
+// the buffer is too small, copies nothing and returns the size it needs
+// (with the NUL); 0 on failure.
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);

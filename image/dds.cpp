@@ -17,6 +17,7 @@ constexpr int dx10HeaderSize = 20;
 constexpr int offHeight = 12;
 constexpr int offWidth = 16;
 constexpr int offDepth = 24;
+constexpr int offPitchOrLinearSize = 20;
 constexpr int offMipCount = 28;
 constexpr int offPixelFormatSize = 76;
 constexpr int offPixelFormatFlags = 80;
@@ -31,6 +32,7 @@ constexpr int offCaps2 = 112;
 
 constexpr uint32_t DDSD_CAPS_HEIGHT_WIDTH_PIXELFORMAT = 0x1007;
 constexpr uint32_t DDSD_MIPMAPCOUNT = 0x20000;
+constexpr uint32_t DDSD_LINEARSIZE = 0x80000;
 constexpr uint32_t DDSD_DEPTH = 0x800000;
 constexpr uint32_t DDSCAPS_COMPLEX = 0x8;
 constexpr uint32_t DDSCAPS_TEXTURE = 0x1000;
@@ -248,6 +250,12 @@ bool Image::saveDDS(const char *fileName) const {
     uint32_t headerFlags = DDSD_CAPS_HEIGHT_WIDTH_PIXELFORMAT;
     if (mipCount > 1) headerFlags |= DDSD_MIPMAPCOUNT;
     if (depth > 1) headerFlags |= DDSD_DEPTH;
+    // A block-compressed file says how many bytes its top level holds, as
+    // readers of such files expect.
+    if (isCompressedFormat(format)) {
+        headerFlags |= DDSD_LINEARSIZE;
+        writeLE32(header + offPitchOrLinearSize, uint32_t(getMipChainSize(0, 1) / (depth == 0 ? 6 : 1)));
+    }
     writeLE32(header + 8, headerFlags);
     writeLE32(header + offHeight, uint32_t(height));
     writeLE32(header + offWidth, uint32_t(width));

@@ -17,6 +17,9 @@ const char* const WINDOW_CLASS_NAME = "Tavik";
 namespace {
 
 const int FAILURE_STATUS = 1;
+
+std::vector<std::string> arguments;
+std::string startingFolder;
 const int PROGRAM_ICON = 101;
 
 // Makes the executable's folder the working directory; left as it is when
@@ -47,6 +50,23 @@ bool registerWindowClass(HINSTANCE instance) {
 }
 
 }  // namespace
+
+void setProgramArguments(int argc, char** argv) {
+    arguments.assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    DWORD needed = GetCurrentDirectoryA(0, nullptr);
+    startingFolder.assign(needed, '\0');
+    DWORD length = needed ? GetCurrentDirectoryA(needed, &startingFolder[0]) : 0;
+    startingFolder.resize(length < needed ? length : 0);
+}
+
+const std::vector<std::string>& programArguments() {
+    return arguments;
+}
+
+std::string pathFromStartingFolder(const std::string& path) {
+    if (path.empty() || path[0] == '/' || startingFolder.empty()) return path;
+    return startingFolder + "/" + path;
+}
 
 int runProgram(BaseApp* application) {
     if (application == nullptr) {

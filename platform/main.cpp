@@ -1,3 +1,6 @@
 #include "platform/entry.h"
 
-int main() { return runProgram(createApp()); }
+int main(int argc, char** argv) {
+    setProgramArguments(argc, argv);
+    return runProgram(createApp());
+}

@@ -17,6 +17,7 @@
 #include "gpu/shader_reflection.h"
 #include "host/app_services.h"
 #include "math/string.h"
+#include "renderer/shader_includes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -111,7 +112,8 @@ bool compileStage(ID3D10Device1* device, int stage, const char* text, int line, 
 
     ID3D10Blob* code = nullptr;
     ID3D10Blob* errors = nullptr;
-    HRESULT hr = D3DX10CompileFromMemory(source.str(), source.getLength(), fileName, nullptr, nullptr, "main",
+    ShaderFileIncludes includes;
+    HRESULT hr = D3DX10CompileFromMemory(source.str(), source.getLength(), fileName, nullptr, &includes, "main",
                                          profiles[stage], COMPILE_FLAGS, 0, nullptr, &code, &errors, nullptr);
     bool created = false;
     if (SUCCEEDED(hr) && code != nullptr) {

@@ -111,7 +111,7 @@ const char* creationName(D3D10_RESOURCE_DIMENSION dimension) {
 
 // The largest texture Direct3D 10 makes: 8192 texels a side (2048 for 3D
 // textures) and 512 slices.
-const UINT MAX_TEXTURE_SIZE = 8192;
+const UINT MAX_TEXTURE_SIZE = D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION;
 const UINT MAX_TEXTURE_3D_SIZE = 2048;
 const UINT MAX_TEXTURE_ARRAY_SIZE = 512;
 const UINT CUBE_FACES = 6;

@@ -80,14 +80,17 @@ TEST(DDSWriter, HeaderFieldsFollowTheImage) {
         const char *what;
         FORMAT format;
         int width, height, depth, mipCount;
-        uint32_t flags, caps, caps2, depthField, mipField, pfFlags, fourCC, bitCount;
+        uint32_t flags, linearSize, caps, caps2, depthField, mipField, pfFlags, fourCC, bitCount;
     };
+    // Block-compressed files give the bytes of their top level (one face).
     const Case cases[] = {
-        {"256x256 RGBA8, 9 levels", FORMAT_RGBA8, 256, 256, 1, 9, 0x21007, 0x401008, 0, 0, 9, 0x41, 0, 32},
-        {"64x64 DXT5 cube, 7 levels", FORMAT_DXT5, 64, 64, 0, 7, 0x21007, 0x401008, 0xFE00, 0, 7, 4, 0x35545844, 0},
-        {"32x32x8 RGBA16F volume", FORMAT_RGBA16F, 32, 32, 8, 1, 0x801007, 0x1008, 0x200000, 8, 0, 4, 113, 0},
-        {"RGB10A2", FORMAT_RGB10A2, 4, 4, 1, 1, 0x1007, 0x1000, 0, 0, 0, 0x41, 0, 32},
-        {"R8 luminance", FORMAT_R8, 4, 4, 1, 1, 0x1007, 0x1000, 0, 0, 0, 0x20000, 0, 8},
+        {"256x256 RGBA8, 9 levels", FORMAT_RGBA8, 256, 256, 1, 9, 0x21007, 0, 0x401008, 0, 0, 9, 0x41, 0, 32},
+        {"64x64 DXT5 cube, 7 levels", FORMAT_DXT5, 64, 64, 0, 7, 0xA1007, 4096, 0x401008, 0xFE00, 0, 7, 4, 0x35545844,
+         0},
+        {"10x6 DXT1", FORMAT_DXT1, 10, 6, 1, 1, 0x81007, 48, 0x1000, 0, 0, 0, 4, 0x31545844, 0},
+        {"32x32x8 RGBA16F volume", FORMAT_RGBA16F, 32, 32, 8, 1, 0x801007, 0, 0x1008, 0x200000, 8, 0, 4, 113, 0},
+        {"RGB10A2", FORMAT_RGB10A2, 4, 4, 1, 1, 0x1007, 0, 0x1000, 0, 0, 0, 0x41, 0, 32},
+        {"R8 luminance", FORMAT_R8, 4, 4, 1, 1, 0x1007, 0, 0x1000, 0, 0, 0, 0x20000, 0, 8},
     };
     for (const Case &c : cases) {
         Image image;
@@ -99,6 +102,7 @@ TEST(DDSWriter, HeaderFieldsFollowTheImage) {
         EXPECT_EQ(field(file, 8), c.flags) << c.what;
         EXPECT_EQ(field(file, 12), uint32_t(c.height));
         EXPECT_EQ(field(file, 16), uint32_t(c.width));
+        EXPECT_EQ(field(file, 20), c.linearSize) << c.what;
         EXPECT_EQ(field(file, 24), c.depthField) << c.what;
         EXPECT_EQ(field(file, 28), c.mipField) << c.what;
         EXPECT_EQ(field(file, 76), 32u);

@@ -95,6 +95,12 @@ TEST(HostModule, SetCurrentDirectoryChangesTheWorkingDirectory) {
     char now[PATH_MAX];
     ASSERT_NE(getcwd(now, sizeof now), nullptr);
     EXPECT_EQ(std::string(now), folder.path);
+    // GetCurrentDirectoryA reads it back, or asks for the room it needs.
+    char read[PATH_MAX];
+    EXPECT_EQ(GetCurrentDirectoryA(sizeof read, read), DWORD(folder.path.size()));
+    EXPECT_EQ(std::string(read), folder.path);
+    EXPECT_EQ(GetCurrentDirectoryA(4, read), DWORD(folder.path.size() + 1)) << "too small: the size needed";
+    EXPECT_EQ(GetCurrentDirectoryA(0, nullptr), DWORD(folder.path.size() + 1));
     EXPECT_FALSE(SetCurrentDirectoryA((folder.path + "/missing").c_str()));
     EXPECT_FALSE(SetCurrentDirectoryA(nullptr));
     ASSERT_TRUE(SetCurrentDirectoryA(original));
@@ -164,4 +170,27 @@ TEST(HostAppServices, ErrorMessageGoesToStandardError) {
     errorMessage("Couldn't load \"x.shd\"");
     std::string text = testing::internal::GetCapturedStderr();
     EXPECT_NE(text.find("Error: Couldn't load \"x.shd\""), std::string::npos) << text;
+}
+
+// A capture takes the messages of its thread, innermost first, and nothing
+// reaches standard error (or a box) meanwhile; without one, they do again.
+TEST(HostAppServices, ACaptureCollectsErrorMessagesInsteadOfShowingThem) {
+    testing::internal::CaptureStderr();
+    {
+        ErrorMessageCapture outer;
+        errorMessage("first");
+        {
+            ErrorMessageCapture inner;
+            errorMessage("compress.shd:3: 'x' : unknown variable");
+            errorMessage("second line\n");
+            errorMessage("third");
+            EXPECT_EQ(inner.text(), "compress.shd:3: 'x' : unknown variable\nsecond line\nthird");
+        }
+        errorMessage("after the inner one");
+        EXPECT_EQ(outer.text(), "first\nafter the inner one");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    errorMessage("shown again");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("shown again"), std::string::npos);
 }

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Keeps the arguments of the last addShader and addTexture, and compiles
@@ -198,6 +201,53 @@ TEST_F(ShaderFileTest, CompileErrorsNameTheFilesOwnLine) {
         EXPECT_NE(messages.find(at), std::string::npos) << "expected " << at << " in: " << messages;
         EXPECT_EQ(files->shaders.count, before);
     }
+}
+
+// Included files are read from the working folder; one that is missing, a
+// named pipe (which must not block the compile) or a cycle is reported at
+// the #include line.
+TEST_F(ShaderFileTest, IncludedFilesAreReadAndTheirFaultsReported) {
+    char original[4096];
+    ASSERT_NE(getcwd(original, sizeof original), nullptr);
+    ASSERT_EQ(chdir(::testing::TempDir().c_str()), 0);
+    write("common.hlsli", "float4 tint() { return float4(1, 0, 0, 1); }\n");
+    write("self.hlsli", "#include \"renderer_core_self.hlsli\"\n");
+    std::string pipe = ::testing::TempDir() + "renderer_core_pipe.hlsli";
+    std::remove(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    written.push_back(pipe);
+
+    const std::string path = ::testing::TempDir() + "renderer_core_including.shd";
+    struct Case {
+        const char* include;
+        const char* message;  // null: compiles
+        std::string at;       // the file and line the message names
+    } cases[] = {
+        {"renderer_core_common.hlsli", nullptr, ""},
+        {"renderer_core_missing.hlsli", "renderer_core_missing.hlsli", path + "(1)"},
+        {"renderer_core_pipe.hlsli", "renderer_core_pipe.hlsli", path + "(1)"},
+        {"renderer_core_self.hlsli", "is an include cycle", "renderer_core_self.hlsli(1)"},
+    };
+    files->compile = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.include);
+        write("including.shd", std::string("#include \"") + c.include +
+                                                      "\"\n"
+                                                      "[Vertex shader]\n"
+                                                      "float4 main(float4 p: Position): SV_Position { return p; }\n"
+                                                      "[Fragment shader]\n"
+                                                      "float4 main(): SV_Target { return tint(); }\n");
+        ShaderID id = 0;
+        std::string messages = messagesOf([&] { id = files->addShaderFromFile(path.c_str()); });
+        if (c.message == nullptr) {
+            EXPECT_NE(id, ID_NONE) << messages;
+        } else {
+            EXPECT_EQ(id, ID_NONE);
+            EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+            EXPECT_NE(messages.find(c.at + ": error"), std::string::npos) << "at the #include line: " << messages;
+        }
+    }
+    ASSERT_EQ(chdir(original), 0);
 }
 
 TEST_F(ShaderFileTest, AGoodFileCompilesIntoAShader) {
