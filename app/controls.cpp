@@ -57,7 +57,7 @@ void BaseApp::setCursorToClient(int x, int y) {
     if (ClientToScreen(hwnd, &point)) SetCursorPos(point.x, point.y);
 }
 
-bool BaseApp::onMouseMove(int x, int y, int dx, int dy) {
+bool BaseApp::onMouseMove(int x, int y, int /*dx*/, int /*dy*/) {
     if (mouseCaptured) {
         // Every re-centring below produces one move of its own; it is dropped.
         if (skipNextMouseMove) {

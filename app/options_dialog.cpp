@@ -113,10 +113,10 @@ void BaseApp::onCheckBoxClicked(CheckBox* checkBox) {
     }
 }
 
-void BaseApp::onSliderChanged(Slider* slider) { mouseSensibility = sensitivitySlider->value; }
+void BaseApp::onSliderChanged(Slider* /*slider*/) { mouseSensibility = sensitivitySlider->value; }
 
 // Both lists are read only by "Apply".
-void BaseApp::onDropDownChanged(DropDownList* list) {}
+void BaseApp::onDropDownChanged(DropDownList* /*list*/) {}
 
 void BaseApp::onButtonClicked(PushButton* button) {
     if (button == applyButton) {

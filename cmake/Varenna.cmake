@@ -1,7 +1,7 @@
 # Shared build settings and the helpers every folder uses to declare its
 # libraries, tests and fuzz targets.
 
-set(VARENNA_WARNINGS -Wall -Wextra -Wshadow -Wno-unused-parameter)
+set(VARENNA_WARNINGS -Wall -Wextra -Wshadow)
 if(VARENNA_WERROR)
     list(APPEND VARENNA_WARNINGS -Werror)
 endif()

@@ -20,7 +20,7 @@ bool ButtonWaiterButton::onKey(unsigned int key, bool pressed) {
     return true;
 }
 
-bool ButtonWaiterButton::onJoystickButton(int button, bool pressed) {
+bool ButtonWaiterButton::onJoystickButton(int button, bool /*pressed*/) {
     // The first event, press or release, is taken.
     if (!waiting) return false;
     *targetButton = button;

@@ -49,7 +49,7 @@ void CheckBox::toggle() {
     if (listener != nullptr) listener->onCheckBoxClicked(this);
 }
 
-bool CheckBox::onMouseButton(int px, int py, MouseButton button, bool pressed) {
+bool CheckBox::onMouseButton(int /*px*/, int /*py*/, MouseButton button, bool pressed) {
     // Toggles on the press, so a release elsewhere does not undo it.
     if (button == MOUSE_LEFT && pressed) toggle();
     return true;

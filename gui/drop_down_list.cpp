@@ -61,7 +61,7 @@ bool DropDownList::onMouseButton(int px, int py, MouseButton button, bool presse
     return true;
 }
 
-bool DropDownList::onMouseWheel(int px, int py, int scroll) {
+bool DropDownList::onMouseWheel(int /*px*/, int /*py*/, int scroll) {
     // Positive scroll (away from the user) moves towards the first item. The
     // listener is not told.
     int itemCount = int(items.count);

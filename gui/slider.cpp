@@ -28,7 +28,7 @@ void Slider::setValueFromX(int px) {
     if (listener != nullptr) listener->onSliderChanged(this);
 }
 
-bool Slider::onMouseButton(int px, int py, MouseButton button, bool pressed) {
+bool Slider::onMouseButton(int px, int /*py*/, MouseButton button, bool pressed) {
     if (button == MOUSE_LEFT) {
         if (pressed) setValueFromX(px);
         capturing = pressed;
@@ -36,14 +36,15 @@ bool Slider::onMouseButton(int px, int py, MouseButton button, bool pressed) {
     return true;
 }
 
-bool Slider::onMouseMove(int px, int py) {
+bool Slider::onMouseMove(int px, int /*py*/) {
     // A hovering pointer is ignored; only a drag moves the value.
     if (!capturing) return false;
     setValueFromX(px);
     return true;
 }
 
-void Slider::draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) {
+void Slider::draw(Renderer* renderer, FontID /*font*/, SamplerStateID /*sampler*/, BlendStateID blend,
+                  DepthStateID depth) {
     float h = height;
     drawFill(renderer, x, y, width, h, color, blend, depth);
     drawOutline(renderer, x, y, x + width, y + h, 2, depth);

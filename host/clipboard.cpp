@@ -57,7 +57,7 @@ void releaseOwnedBlock() {
 
 }  // namespace
 
-BOOL OpenClipboard(HWND owner) {
+BOOL OpenClipboard(HWND /*owner*/) {
     if (isOpen) return FALSE;
     isOpen = true;
     changed = false;

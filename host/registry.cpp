@@ -559,16 +559,16 @@ LONG copyData(const RegistryValue& v, DWORD* type, BYTE* data, DWORD* dataLength
 
 void registrySetWriteLimitForTesting(long long bytes) { writeLimit = bytes; }
 
-LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM samDesired, HKEY* result) {
+LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD /*options*/, REGSAM samDesired, HKEY* result) {
     return openKey(key, subKey, samDesired, false, result, nullptr);
 }
 
-LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* keyClass, DWORD options,
-                     REGSAM samDesired, const void* securityAttributes, HKEY* result, DWORD* disposition) {
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD /*reserved*/, const char* /*keyClass*/, DWORD /*options*/,
+                     REGSAM samDesired, const void* /*securityAttributes*/, HKEY* result, DWORD* disposition) {
     return openKey(key, subKey, samDesired, true, result, disposition);
 }
 
-LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLength, DWORD* reserved,
+LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLength, DWORD* /*reserved*/,
                    DWORD* type, BYTE* data, DWORD* dataLength) {
     if (!isValidKey(key) || valueName == nullptr || valueNameLength == nullptr) return ERROR_INVALID_PARAMETER;
     if (index >= key->file.values.size()) return ERROR_NO_MORE_ITEMS;
@@ -579,7 +579,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLengt
     return copyData(v, type, data, dataLength);
 }
 
-LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* /*reserved*/, DWORD* type, BYTE* data,
                       DWORD* dataLength) {
     if (!isValidKey(key)) return ERROR_INVALID_HANDLE;
     const RegistryValue* v = key->file.find(valueName != nullptr ? valueName : "");
@@ -587,7 +587,7 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
     return copyData(*v, type, data, dataLength);
 }
 
-LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD type, const BYTE* data,
                     DWORD dataLength) {
     if (!isValidKey(key)) return ERROR_INVALID_HANDLE;
     if (!key->writable) return ERROR_ACCESS_DENIED;

@@ -56,7 +56,7 @@ std::string configuredDesktop(const std::string& home) {
 
 }  // namespace
 
-BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int folder, BOOL create) {
+BOOL SHGetSpecialFolderPathA(HWND /*owner*/, LPSTR path, int folder, BOOL /*create*/) {
     if (!path || (folder != CSIDL_DESKTOPDIRECTORY && folder != CSIDL_DESKTOP)) return FALSE;
     std::string home = homeDirectory();
     std::string desktop = configuredDesktop(home);

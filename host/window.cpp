@@ -194,7 +194,7 @@ ATOM RegisterClassA(const WNDCLASSA* wndClass) {
     return c.atom;
 }
 
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE /*instance*/) {
     WindowClass* c = findClass(className);
     if (!c) return FALSE;
     for (auto& w : windows) {
@@ -409,7 +409,7 @@ BOOL IsRectEmpty(const RECT* rect) {
     return !rect || rect->right <= rect->left || rect->bottom <= rect->top ? TRUE : FALSE;
 }
 
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL /*erase*/) {
     Window* w = findWindow(hwnd);
     if (!w) return FALSE;
     // The whole client area is repainted: the one caller invalidates it all.
@@ -417,7 +417,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     return TRUE;
 }
 
-BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+BOOL ValidateRect(HWND hwnd, const RECT* /*rect*/) {
     Window* w = findWindow(hwnd);
     if (!w) return FALSE;
     w->updatePending = false;
@@ -435,7 +435,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     return paintContext;
 }
 
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) { return TRUE; }
+BOOL EndPaint(HWND /*hwnd*/, const PAINTSTRUCT* /*paint*/) { return TRUE; }
 
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = findWindow(hwnd);
@@ -443,7 +443,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return w->proc(hwnd, message, wParam, lParam);
 }
 
-LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM /*wParam*/, LPARAM lParam) {
     Window* w = findWindow(hwnd);
     if (!w) return 0;
     switch (message) {

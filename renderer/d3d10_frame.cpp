@@ -182,8 +182,8 @@ void Direct3D10Renderer::drawArrays(Primitive primitive, int firstVertex, int nV
     device->Draw(UINT(nVertices), UINT(firstVertex));
 }
 
-void Direct3D10Renderer::drawElements(Primitive primitive, int firstIndex, int nIndices, int firstVertex,
-                                      int nVertices) {
+void Direct3D10Renderer::drawElements(Primitive primitive, int firstIndex, int nIndices, int /*firstVertex*/,
+                                      int /*nVertices*/) {
     // firstVertex and nVertices are hints other backends use; indices here
     // are relative to vertex 0.
     device->IASetPrimitiveTopology(topologyTable[primitive]);

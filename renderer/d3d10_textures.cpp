@@ -84,7 +84,7 @@ void release(T*& object) {
 
 // ---- textures from images and resources handed in
 
-TextureID Direct3D10Renderer::addTexture(Image& image, SamplerStateID samplerState, unsigned flags) {
+TextureID Direct3D10Renderer::addTexture(Image& image, SamplerStateID /*samplerState*/, unsigned flags) {
     // An empty image has no data to give an immutable texture, and the
     // device would read as many levels as a full chain has.
     if (image.pixels == nullptr || image.mipCount < 1) {
@@ -197,7 +197,7 @@ TextureID Direct3D10Renderer::addTextureResource(ID3D10Resource* resource) {
 // ---- colour and depth targets
 
 TextureID Direct3D10Renderer::addRenderTarget(int width, int height, int depth, int arraySize, FORMAT format,
-                                              int msaaSamples, SamplerStateID samplerState, unsigned flags) {
+                                              int msaaSamples, SamplerStateID /*samplerState*/, unsigned flags) {
     if (depth > 1) return ID_NONE;
     const bool cube = (flags & CUBEMAP) != 0;
     const DXGI_FORMAT texFormat = dxgiFormat(format);
@@ -228,7 +228,7 @@ TextureID Direct3D10Renderer::addRenderTarget(int width, int height, int depth, 
 }
 
 TextureID Direct3D10Renderer::addDepthTarget(int width, int height, int arraySize, FORMAT format, int msaaSamples,
-                                             SamplerStateID samplerState, unsigned flags) {
+                                             SamplerStateID /*samplerState*/, unsigned flags) {
     const bool cube = (flags & CUBEMAP) != 0;
     const DXGI_FORMAT depthFormat = dxgiFormat(format);
     Texture record = {};
@@ -272,7 +272,8 @@ TextureID Direct3D10Renderer::addDepthTarget(int width, int height, int arraySiz
     return TextureID(textures.add(record));
 }
 
-bool Direct3D10Renderer::resizeRenderTarget(TextureID renderTarget, int width, int height, int depth, int arraySize) {
+bool Direct3D10Renderer::resizeRenderTarget(TextureID renderTarget, int width, int height, int /*depth*/,
+                                            int arraySize) {
     Texture& t = textures[renderTarget];
     if (t.texture == nullptr) return false;  // removed
     D3D10_RESOURCE_DIMENSION dimension;

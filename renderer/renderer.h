@@ -324,6 +324,13 @@ public:
     // default; the current state is untouched.
     virtual void reset(unsigned flags = RESET_ALL);
 
+    // The sampler state given to the three add operations is for backends
+    // whose textures carry their sampler. Direct3D 10 binds samplers apart
+    // from textures (setTexture's third argument, setSamplerState, the 2D
+    // draws' sampler), so its backend does not use it: a texture is sampled
+    // with the sampler bound at the draw. resizeRenderTarget's depth is for
+    // 3D targets, which this backend does not make (addRenderTarget refuses
+    // a depth above 1).
     virtual TextureID addTexture(Image& image, SamplerStateID samplerState, unsigned flags) = 0;
     virtual TextureID addRenderTarget(int width, int height, int depth, int arraySize, FORMAT format, int msaaSamples,
                                       SamplerStateID samplerState, unsigned flags) = 0;

@@ -47,7 +47,7 @@ bool GLBuffer::create(const void* initialData) {
     return true;
 }
 
-HRESULT GLBuffer::Map(D3D10_MAP mapType, UINT mapFlags, void** data) {
+HRESULT GLBuffer::Map(D3D10_MAP mapType, UINT /*mapFlags*/, void** data) {
     if (!data) return E_INVALIDARG;
     *data = nullptr;
     if (mapped) return E_INVALIDARG;

@@ -144,7 +144,7 @@ HRESULT prepare(const char* srcData, SIZE_T srcDataLen, const char* fileName, co
 
 HRESULT D3DX10CompileFromMemory(const char* srcData, SIZE_T srcDataLen, const char* fileName,
                                 const D3D10_SHADER_MACRO* defines, ID3D10Include* include, const char* functionName,
-                                const char* profile, UINT flags1, UINT flags2, ID3DX10ThreadPump* pump,
+                                const char* profile, UINT flags1, UINT /*flags2*/, ID3DX10ThreadPump* pump,
                                 ID3D10Blob** shader, ID3D10Blob** errorMsgs, HRESULT* resultCode) {
     if (shader) *shader = nullptr;
     if (errorMsgs) *errorMsgs = nullptr;

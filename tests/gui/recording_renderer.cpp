@@ -7,7 +7,7 @@ FontID RecordingRenderer::addTestFont(float advance) {
     return FontID(fonts.add(font));
 }
 
-TextureID RecordingRenderer::addTexture(Image& image, SamplerStateID samplerState, unsigned flags) {
+TextureID RecordingRenderer::addTexture(Image& image, SamplerStateID samplerState, unsigned /*flags*/) {
     if (failTextures) return ID_NONE;
     RecordedTexture texture;
     texture.format = image.format;
