@@ -89,7 +89,7 @@ TEST(KeyWaiterButton, TheWaitTakesOnlyAPress) {
 // The guard sees every change of binding but a re-bind of the same key; a
 // refusal ends the wait and leaves binding and colour as they were.
 struct KeyGuardLog : KeyBindingGuard {
-    bool acceptBinding(KeyWaiterButton* button, int key) override {
+    bool acceptBinding(KeyWaiterButton* /*button*/, int key) override {
         asked.push_back(key);
         return key != refused;
     }
