@@ -6,6 +6,7 @@
 //   draws, flush, finish
 //   2D drawing: begin2D, the rolling vertex buffer, drawSolid2D, drawTextured2D
 
+#include "renderer/builtin_2d_shaders.h"
 #include "renderer/direct3d10_renderer.h"
 #include "renderer/shader_stages.h"
 
@@ -21,23 +22,6 @@ const D3D10_PRIMITIVE_TOPOLOGY topologyTable[] = {
     D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED,    D3D10_PRIMITIVE_TOPOLOGY_LINELIST,  D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP,
     D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED,    D3D10_PRIMITIVE_TOPOLOGY_POINTLIST,
 };
-
-// The two shaders of the 2D drawing, compiled as they stand. Their vertex
-// formats give only x and y of "Position"; the input assembler supplies
-// z = 0 and w = 1.
-const char PLAIN_VERTEX_SHADER[] =
-    "float4 scaleBias;float4 main(float4 position: Position): SV_Position {\tposition.xy = position.xy * "
-    "scaleBias.xy + scaleBias.zw;\treturn position;}";
-const char PLAIN_PIXEL_SHADER[] = "float4 color;float4 main() : SV_Target {\treturn color;}";
-const char TEXTURED_HEADER[] =
-    "struct VsIn {\tfloat4 position: Position;\tfloat2 texCoord: TexCoord;};struct PsIn {\tfloat4 position: "
-    "SV_Position;\tfloat2 texCoord: TexCoord;};\n";
-const char TEXTURED_VERTEX_SHADER[] =
-    "float4 scaleBias;PsIn main(VsIn In){\tPsIn Out;\tOut.position = In.position;\tOut.position.xy = "
-    "Out.position.xy * scaleBias.xy + scaleBias.zw;\tOut.texCoord = In.texCoord;\treturn Out;}";
-const char TEXTURED_PIXEL_SHADER[] =
-    "Texture2D Base: register(t0);SamplerState base: register(s0);float4 color;float4 main(PsIn In) : SV_Target "
-    "{\treturn Base.Sample(base, In.texCoord) * color;}";
 
 const float WHITE[4] = {1, 1, 1, 1};
 
@@ -258,8 +242,9 @@ unsigned Direct3D10Renderer::copyToRollingBuffer(unsigned size, const void* data
 }
 
 bool Direct3D10Renderer::makePlain2D() {
-    if (plainShader == -1) plainShader = addShader(PLAIN_VERTEX_SHADER, nullptr, PLAIN_PIXEL_SHADER, 0, 0, 0,
-                                                   nullptr, nullptr, nullptr, 0, 0, 0);
+    if (plainShader == -1)
+        plainShader = addShader(builtin2d::PLAIN_VERTEX, nullptr, builtin2d::PLAIN_PIXEL, 0, 0, 0, nullptr, nullptr,
+                                nullptr, 0, 0, 0);
     if (plainShader == -1) return false;
     if (plainVertexFormat == -1) {
         const VertexAttribDesc position = {0, ATTRIB_POSITION, ATTRIB_FORMAT_FLOAT, 2};
@@ -269,8 +254,9 @@ bool Direct3D10Renderer::makePlain2D() {
 }
 
 bool Direct3D10Renderer::makeTextured2D() {
-    if (texShader == -1) texShader = addShader(TEXTURED_VERTEX_SHADER, nullptr, TEXTURED_PIXEL_SHADER, 0, 0, 0,
-                                               TEXTURED_HEADER, nullptr, nullptr, 0, 0, 0);
+    if (texShader == -1)
+        texShader = addShader(builtin2d::TEXTURED_VERTEX, nullptr, builtin2d::TEXTURED_PIXEL, 0, 0, 0,
+                              builtin2d::TEXTURED_HEADER, nullptr, nullptr, 0, 0, 0);
     if (texShader == -1) return false;
     if (texVertexFormat == -1) {
         const VertexAttribDesc attribs[2] = {{0, ATTRIB_POSITION, ATTRIB_FORMAT_FLOAT, 2},

@@ -9,7 +9,7 @@
 // the compiler builds its tables of built-ins) and the median of N more.
 
 #include "gpu/shader_compiler.h"
-#include "tests/gpu/compiler/builtin_2d_shaders.h"
+#include "renderer/builtin_2d_shaders.h"
 
 #include <algorithm>
 #include <chrono>

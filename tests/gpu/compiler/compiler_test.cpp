@@ -1,7 +1,7 @@
 // The compile operation: profiles, HLSL packing, register assignment, stage
 // signatures and interfaces, messages, and bad input.
 
-#include "tests/gpu/compiler/builtin_2d_shaders.h"
+#include "renderer/builtin_2d_shaders.h"
 #include "tests/gpu/compiler/compile.h"
 
 #include "gpu/shader_reflection.h"

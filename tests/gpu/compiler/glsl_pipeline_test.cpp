@@ -4,7 +4,7 @@
 // transforms as Direct3D does, and SV_Position follows Direct3D's upper-left
 // convention under the device's clip control.
 
-#include "tests/gpu/compiler/builtin_2d_shaders.h"
+#include "renderer/builtin_2d_shaders.h"
 #include "tests/gpu/compiler/compile.h"
 
 #include <SDL2/SDL.h>

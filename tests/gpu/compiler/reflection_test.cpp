@@ -1,6 +1,6 @@
 // The reflection objects and the input signature blob over compiled code.
 
-#include "tests/gpu/compiler/builtin_2d_shaders.h"
+#include "renderer/builtin_2d_shaders.h"
 #include "tests/gpu/compiler/compile.h"
 
 #include "gpu/shader_reflection.h"

@@ -1,6 +1,9 @@
 #pragma once
-// The renderer's two built-in 2D shaders, exactly as it compiles them: a
-// fixture for the compiler's tests and benchmark.
+// The two shaders of the renderer's 2D drawing, compiled as they stand (the
+// textured pair with TEXTURED_HEADER in front of each stage). Their vertex
+// formats give only x and y of "Position"; the input assembler supplies
+// z = 0 and w = 1. The compiler's tests and its benchmark compile the same
+// text.
 
 #include <string>
 
@@ -20,8 +23,8 @@ const char TEXTURED_PIXEL[] =
     "Texture2D Base: register(t0);SamplerState base: register(s0);float4 color;float4 main(PsIn In) : SV_Target "
     "{\treturn Base.Sample(base, In.texCoord) * color;}";
 
-// A stage's source as the renderer assembles it: extra text, header, then a
-// line directive numbering the stage text from line + 1.
+// A stage's source as addShader hands it to the compiler: extra text,
+// header, then a line directive numbering the stage text from line + 1.
 inline std::string assemble(const char* extra, const char* header, int line, const char* text) {
     std::string s;
     if (extra) s += extra;
