@@ -212,44 +212,122 @@ TEST_F(CompressTest, LeastSquaresTwoRepresentableColoursExactly) {
     EXPECT_EQ(rgbPsnr(source, decoded), INFINITY);
 }
 
-// The picture the demo shows, and the test photographs: both encoders against
-// libsquish and stb_dxt on the same pictures. The floors guard against
+// The test photographs: both encoders against libsquish and stb_dxt on the
+// same pictures, every figure with exact thirds. The floors guard against
 // regressions; the benchmark (varenna-bench compress) shows the full margins.
 TEST_F(CompressTest, PhotographsAgainstReferenceEncoders) {
     const char* const photos[] = {"Dune.jpg", "Garden.jpg", "LadyBird.jpg", "RainDrops.jpg", "TwoWings.jpg", "Wood.jpg"};
     const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    double sums[ENCODER_COUNT] = {}, squishCluster = 0, squishRange = 0, stb = 0;
+    double sums[ENCODER_COUNT] = {}, squishCluster = 0, squishRange = 0, stbHighQuality = 0;
     for (const char* name : photos) {
         SCOPED_TRACE(name);
         Picture source;
         std::string error;
         ASSERT_TRUE(loadPicture(sourcePath(std::string("tests/demo/compress/photos/") + name).c_str(), &source, &error))
             << error;
+        double psnr[ENCODER_COUNT];
         for (int e = 0; e < ENCODER_COUNT; ++e) {
             const std::vector<uint8_t> blocks = encode(source, Encoder(e));
             ASSERT_EQ(blocks.size(), BC1_LEVEL_BYTES);
             int threeColour = 0;
             for (size_t b = 0; b < blocks.size(); b += BC1_BLOCK_BYTES) threeColour += !isFourColourBlock(&blocks[b]);
             EXPECT_EQ(threeColour, 0) << encoderNames[e];
-            const Picture decoded = decodeBC1Level(blocks);
-            sums[e] += rgbPsnr(source, decoded);
-            savePicture(decoded, std::string(name) + "-" + encoderNames[e] + ".png");
+            psnr[e] = bc1Psnr(source, blocks, BC1_EXACT);
+            sums[e] += psnr[e];
+            savePicture(decodeBC1Level(blocks), std::string(name) + "-" + encoderNames[e] + ".png");
         }
         std::vector<uint8_t> blocks;
         encodeWithReference(REFERENCE_SQUISH_CLUSTER, source, threads, &blocks);
-        squishCluster += rgbPsnr(source, decodeBC1Level(blocks));
+        const double cluster = bc1Psnr(source, blocks, BC1_EXACT);
+        squishCluster += cluster;
         encodeWithReference(REFERENCE_SQUISH_RANGE, source, threads, &blocks);
-        squishRange += rgbPsnr(source, decodeBC1Level(blocks));
-        encodeWithReference(REFERENCE_STB, source, threads, &blocks);
-        stb += rgbPsnr(source, decodeBC1Level(blocks));
+        squishRange += bc1Psnr(source, blocks, BC1_EXACT);
+        encodeWithReference(REFERENCE_STB_HIGH_QUALITY, source, threads, &blocks);
+        const double stb = bc1Psnr(source, blocks, BC1_EXACT);
+        stbHighQuality += stb;
+        // Not only on the mean: on every photograph.
+        EXPECT_GE(psnr[ENCODER_LEAST_SQUARES], cluster - 0.05);
+        EXPECT_GE(psnr[ENCODER_PLAIN], stb - 0.1);
     }
     const double n = double(std::size(photos));
     const double leastSquares = sums[ENCODER_LEAST_SQUARES] / n, plain = sums[ENCODER_PLAIN] / n;
-    std::printf("mean RGB PSNR over %d photographs: least-squares %.3f dB, plain %.3f dB, squish cluster %.3f dB, "
-                "squish range %.3f dB, stb %.3f dB\n",
-                int(n), leastSquares, plain, squishCluster / n, squishRange / n, stb / n);
-    EXPECT_GE(leastSquares, squishCluster / n - 0.3);
+    std::printf(
+        "mean RGB PSNR over %d photographs, exact thirds: least-squares %.3f dB, plain %.3f dB, squish cluster "
+        "%.3f dB, squish range %.3f dB, stb high quality %.3f dB\n",
+        int(n), leastSquares, plain, squishCluster / n, squishRange / n, stbHighQuality / n);
+    EXPECT_GE(leastSquares, squishCluster / n + 0.2);
     EXPECT_GE(plain, squishRange / n + 0.5);
+    EXPECT_GE(plain, stbHighQuality / n);
+}
+
+// Made pictures of the kinds where encoders differ most: two colours a
+// block (text, flat art, sharp edges) and smooth gradients, which spread a
+// block over a level or less. Under exact thirds, the least-squares encoder
+// is held to libsquish's cluster fit (at least its figure on two colours,
+// within 0.05 dB elsewhere) and the plain encoder to stb_dxt's
+// high-quality mode (within 0.1 dB).
+struct MadePicture {
+    const char* name;
+    // The colour of texel (x, y) of a 512 x 512 picture, from a random
+    // source seeded the same for every texel of a block.
+    void (*texel)(int x, int y, std::mt19937& blockRandom, uint8_t rgb[3]);
+    double leastSquaresBelowCluster;  // the most by which it may fall below
+};
+
+void twoColours(int x, int y, std::mt19937& blockRandom, uint8_t rgb[3]) {
+    uint8_t a[3], b[3];
+    for (int c = 0; c < 3; ++c) a[c] = uint8_t(blockRandom() % 256), b[c] = uint8_t(blockRandom() % 256);
+    const unsigned pattern = unsigned(blockRandom());
+    const bool first = (pattern >> ((y & 3) * 4 + (x & 3))) & 1;
+    for (int c = 0; c < 3; ++c) rgb[c] = first ? a[c] : b[c];
+}
+
+void greyRamp(int x, int, std::mt19937&, uint8_t rgb[3]) { rgb[0] = rgb[1] = rgb[2] = uint8_t(x / 2); }
+
+void slowGreyRamp(int x, int, std::mt19937&, uint8_t rgb[3]) { rgb[0] = rgb[1] = rgb[2] = uint8_t(100 + x * 40 / 512); }
+
+void colourRamp(int x, int y, std::mt19937&, uint8_t rgb[3]) {
+    rgb[0] = uint8_t(x * 255 / 1023), rgb[1] = uint8_t(y * 255 / 1023), rgb[2] = uint8_t((x + y) * 255 / 2046);
+}
+
+void diagonalRamp(int x, int y, std::mt19937&, uint8_t rgb[3]) {
+    rgb[0] = uint8_t((x + y) * 255 / 2046), rgb[1] = uint8_t(200 - (x + y) * 100 / 2046);
+    rgb[2] = uint8_t(60 + (3 * x + y) * 50 / 4092);
+}
+
+const MadePicture madePictures[] = {
+    {"two colours a block", twoColours, 0},       {"grey ramp, two values a block", greyRamp, 0.05},
+    {"slow grey ramp", slowGreyRamp, 0.05},       {"colour ramp", colourRamp, 0.05},
+    {"diagonal colour ramp", diagonalRamp, 0.05},
+};
+
+TEST_F(CompressTest, MadePicturesAgainstReferenceEncoders) {
+    constexpr int SIZE = 512;
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    for (const MadePicture& made : madePictures) {
+        SCOPED_TRACE(made.name);
+        Picture source(SIZE, SIZE);
+        for (int by = 0; by < SIZE / 4; ++by)
+            for (int bx = 0; bx < SIZE / 4; ++bx)
+                for (int k = 0; k < 16; ++k) {
+                    std::mt19937 blockRandom(unsigned(by * SIZE + bx));
+                    const int x = bx * 4 + (k & 3), y = by * 4 + (k >> 2);
+                    uint8_t* t = source.at(x, y);
+                    made.texel(x, y, blockRandom, t);
+                    t[3] = 255;
+                }
+        std::vector<uint8_t> blocks;
+        encodeWithReference(REFERENCE_SQUISH_CLUSTER, source, threads, &blocks);
+        const double cluster = bc1Psnr(source, blocks, BC1_EXACT);
+        encodeWithReference(REFERENCE_STB_HIGH_QUALITY, source, threads, &blocks);
+        const double stbHighQuality = bc1Psnr(source, blocks, BC1_EXACT);
+        const double leastSquares = bc1Psnr(source, encode(source, ENCODER_LEAST_SQUARES), BC1_EXACT);
+        const double plain = bc1Psnr(source, encode(source, ENCODER_PLAIN), BC1_EXACT);
+        std::printf("%s: least-squares %.3f dB, squish cluster %.3f dB; plain %.3f dB, stb high quality %.3f dB\n",
+                    made.name, leastSquares, cluster, plain, stbHighQuality);
+        EXPECT_GE(leastSquares, cluster - made.leastSquaresBelowCluster);
+        EXPECT_GE(plain, stbHighQuality - 0.1);
+    }
 }
 
 }  // namespace
