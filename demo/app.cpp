@@ -1,6 +1,7 @@
 #include "demo/app.h"
 
 #include "host/app_services.h"
+#include "image/image.h"
 #include "math/matrix.h"
 #include "renderer/direct3d10_renderer.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int KEY_F5 = 116;  // held: show the source
 constexpr int KEY_F6 = 117;  // held: the plain encoder
+constexpr float METRICS_TOP = 50;  // the metrics line, under the frame-rate counter
 
 }  // namespace
 
@@ -26,7 +28,23 @@ const char* App::getTitle() {
 
 bool App::init() {
     depthBits = 0;  // the demo draws no 3D scene: no depth buffer
+    inspector.init(config, widgets, width, height);
     return true;
+}
+
+void App::onClose() {
+    inspector.saveSettings(config);
+    D3D10App::onClose();
+}
+
+bool App::onKey(unsigned int key, bool pressed) {
+    if (D3D10App::onKey(key, pressed)) return true;
+    return inspector.onKey(key, pressed);
+}
+
+bool App::onMouseMove(int x, int y, int dx, int dy) {
+    inspector.pointAt(x, y);
+    return D3D10App::onMouseMove(x, y, dx, dy);
 }
 
 void App::resetCamera() {
@@ -63,17 +81,27 @@ bool App::load() {
     pass = new CompressPass(backend());
     if (!pass->loadEncoders("compress.shd")) return false;
     if ((viewShader = renderer->addShaderFromFile("viewTex.shd")) == ID_NONE) return false;
-    if ((sourceTexture = renderer->addTextureFromFile("Image.jpg", ID_NONE)) == ID_NONE) return false;
+    // The picture stays in memory for the block inspector's source colours.
+    Image picture;
+    if (!picture.loadImage("Image.jpg", LOAD_FIRST_LEVEL_ONLY)) {
+        errorMessage("Couldn't open \"Image.jpg\"");
+        return false;
+    }
+    inspector.setPicture(picture);
+    if ((sourceTexture = renderer->addTexture(picture, ID_NONE, 0)) == ID_NONE) return false;
     std::string error;
     if (!pass->setSource(sourceTexture, backend()->getTextureWidth(sourceTexture),
                          backend()->getTextureHeight(sourceTexture), &error)) {
         errorMessage(error.c_str());
         return false;
     }
+    // The inspection tools are an addition: the demo runs without them.
+    if (!inspector.load(backend(), pass->compressedTexture())) inspector.release();
     return true;
 }
 
 void App::unload() {
+    inspector.release();
     delete pass;
     pass = nullptr;
 }
@@ -82,6 +110,17 @@ void App::drawFrame() {
     clearBackground();
     compressPicture();
     showPicture();
+    drawInspection();
+}
+
+FrameTextures App::frameTextures() const {
+    return FrameTextures{sourceTexture, pass->compressedTexture(), pass->blockTarget(), pass->sourceWidth(),
+                         pass->sourceHeight()};
+}
+
+QuadCamera App::camera() const {
+    return QuadCamera{toZeroOneDepth(perspectiveProjection(1.5f, width, height, 0.001f, 10.0f)),
+                      pitchYawRotation(-wx, -wy), camPos};
 }
 
 void App::clearBackground() {
@@ -94,7 +133,14 @@ Encoder App::selectedEncoder() const {
 }
 
 void App::compressPicture() {
-    pass->encode(selectedEncoder());
+    Encoder shown = selectedEncoder();
+    // The A/B view shows both encoders: the other one runs first.
+    if (inspector.bothEncoders()) {
+        pass->encode(otherEncoder(shown));
+        inspector.keepOther(pass->compressedTexture());
+    }
+    pass->encode(shown);
+    inspector.afterEncode(frameTextures(), shown, camera(), width, height, !mouseCaptured, time);
 }
 
 void App::showPicture() {
@@ -104,12 +150,19 @@ void App::showPicture() {
 
     renderer->reset(RESET_ALL);
     renderer->setRasterizerState(cullNone);
-    renderer->setShader(viewShader);
-    renderer->setConstantBytes("viewProj", &viewProj, sizeof viewProj);
-    renderer->setTexture("Tex", keys[KEY_F5] ? sourceTexture : pass->compressedTexture());
-    renderer->setSamplerState("filter", linearClamp);
+    if (!inspector.selectView(frameTextures(), viewProj, keys[KEY_F5], linearClamp)) {
+        renderer->setShader(viewShader);
+        renderer->setConstantBytes("viewProj", &viewProj, sizeof viewProj);
+        renderer->setTexture("Tex", keys[KEY_F5] ? sourceTexture : pass->compressedTexture());
+        renderer->setSamplerState("filter", linearClamp);
+    }
     renderer->setDepthState(noDepthTest, 0);
     renderer->apply();
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     device->Draw(4, 0);
+}
+
+void App::drawInspection() {
+    renderer->begin2D(0, float(width), 0, float(height));
+    inspector.drawOverlay(width, height, defaultFont, linearClamp, blendSrcAlpha, noDepthTest, METRICS_TOP);
 }

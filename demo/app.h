@@ -10,6 +10,7 @@
 // the framework's.
 
 #include "demo/compress_pass.h"
+#include "demo/inspector.h"
 #include "platform/d3d10_app.h"
 
 class Direct3D10Renderer;
@@ -21,7 +22,10 @@ public:
     void resetCamera() override;
     bool load() override;
     void unload() override;
-    // The frame: clearBackground, compressPicture, showPicture.
+    void onClose() override;
+    bool onKey(unsigned int key, bool pressed) override;
+    bool onMouseMove(int x, int y, int dx, int dy) override;
+    // The frame: clearBackground, compressPicture, showPicture, drawInspection.
     void drawFrame() override;
 
 protected:
@@ -33,10 +37,14 @@ protected:
     virtual Encoder selectedEncoder() const;
     // The picture's quad on the back buffer, seen from the camera.
     void showPicture();
+    // The inspector's metrics line, legend and block panel (demo/inspector.h).
+    void drawInspection();
 
 private:
     Direct3D10Renderer* backend() const;
     void reportRenderer();
+    FrameTextures frameTextures() const;
+    QuadCamera camera() const;
 
     bool rendererReported = false;
 
@@ -44,4 +52,5 @@ protected:
     CompressPass* pass = nullptr;  // one per device life, made by load
     ShaderID viewShader = ID_NONE;
     TextureID sourceTexture = ID_NONE;
+    Inspector inspector;
 };

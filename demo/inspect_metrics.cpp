@@ -1,0 +1,123 @@
+#include "demo/inspect_metrics.h"
+
+#include "gpu/device.h"
+#include "renderer/direct3d10_renderer.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int TILE = 32;  // as in inspect_metrics.shd
+constexpr uint8_t ALL_STENCIL_BITS = 0xFF;
+
+double psnr(double meanSquaredError) {
+    if (meanSquaredError <= 0) return std::numeric_limits<double>::infinity();
+    return 10 * std::log10(255.0 * 255.0 / meanSquaredError);
+}
+
+}  // namespace
+
+EncoderMetrics metricsFromSums(double rgbSquaredErrors, double lumaSquaredErrors, double largestError, long texels) {
+    EncoderMetrics figures;
+    figures.rgbPsnr = psnr(rgbSquaredErrors / (3.0 * double(texels)));
+    figures.lumaPsnr = psnr(lumaSquaredErrors / double(texels));
+    figures.largestError = int(largestError + 0.5);
+    return figures;
+}
+
+bool MetricsPass::load(Direct3D10Renderer* owner, const char* shaderFile) {
+    release();
+    renderer = owner;
+    tileShader = renderer->addShaderFromFile(shaderFile);
+    totalShader = renderer->addShaderFromFile(shaderFile, "#define TOTAL\n");
+    cullNone = renderer->addRasterizerState(CULL_NONE, FILL_SOLID, false, false);
+    noDepthTest = renderer->addDepthState(false, false, COMPARE_LEQUAL, false, ALL_STENCIL_BITS, COMPARE_ALWAYS,
+                                          STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP);
+    if (tileShader == ID_NONE || totalShader == ID_NONE || cullNone == ID_NONE || noDepthTest == ID_NONE ||
+        !readback.create(renderer, 1, 1, FORMAT_RGBA32F)) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+void MetricsPass::release() {
+    readback.release();
+    tags.clear();
+    texelCounts.clear();
+    renderer = nullptr;
+    tiles = ID_NONE;
+    tilesWide = tilesHigh = 0;
+}
+
+// The tile target follows the source's size; a new picture of another size
+// makes a new one (the old one stays in the renderer's table, unused).
+bool MetricsPass::makeTiles(int width, int height) {
+    int wide = (width + TILE - 1) / TILE, high = (height + TILE - 1) / TILE;
+    if (tiles != ID_NONE && wide == tilesWide && high == tilesHigh) return true;
+    if (tiles != ID_NONE) renderer->removeTexture(tiles);
+    tiles = renderer->addRenderTarget(wide, high, 1, 1, FORMAT_RGBA32F, 1, ID_NONE, 0);
+    tilesWide = tiles == ID_NONE ? 0 : wide;
+    tilesHigh = tiles == ID_NONE ? 0 : high;
+    return tiles != ID_NONE;
+}
+
+// Binding a target unselects every texture, so it comes first.
+void MetricsPass::beginPass(TextureID target, ShaderID shader) {
+    renderer->bindRenderTargets(&target, 1, ID_NONE, -1, nullptr);
+    renderer->reset(RESET_ALL);
+    renderer->setShader(shader);
+    renderer->setRasterizerState(cullNone);
+    renderer->setDepthState(noDepthTest, 0);
+}
+
+void MetricsPass::draw() {
+    renderer->apply();
+    renderer->drawArrays(PRIM_TRIANGLES, 0, 3);
+}
+
+bool MetricsPass::measure(TextureID source, TextureID compressed, int width, int height, int tag) {
+    if (renderer == nullptr || width < 1 || height < 1 || !makeTiles(width, height)) return false;
+    TextureID result = readback.beginSlot();
+    if (result == ID_NONE) return false;
+    const int size[2] = {width, height};
+    const int tileCount[2] = {tilesWide, tilesHigh};
+
+    beginPass(tiles, tileShader);
+    renderer->setConstantBytes("sourceSize", size, sizeof size);
+    renderer->setTexture("Source", source);
+    renderer->setTexture("Compressed", compressed);
+    draw();
+
+    beginPass(result, totalShader);
+    renderer->setConstantBytes("tileCount", tileCount, sizeof tileCount);
+    renderer->setTexture("Tiles", tiles);
+    draw();
+    readback.endSlot();
+
+    renderer->bindBackBuffer();
+    tags.push_back(tag);
+    texelCounts.push_back(long(width) * height);
+    return true;
+}
+
+bool MetricsPass::takeResult(EncoderMetrics* figures, int* tag) {
+    for (;;) {
+        if (tags.empty()) return false;
+        ReadbackState state = readback.takeFinished(&texels);
+        if (state == READBACK_PENDING) return false;
+        if (state == READBACK_DONE) break;
+        // A slot that could not be read is dropped with its tag.
+        tags.erase(tags.begin());
+        texelCounts.erase(texelCounts.begin());
+    }
+    float sums[4];
+    std::memcpy(sums, texels.data(), sizeof sums);
+    *figures = metricsFromSums(sums[0], sums[1], sums[2], texelCounts.front());
+    *tag = tags.front();
+    tags.erase(tags.begin());
+    texelCounts.erase(texelCounts.begin());
+    return true;
+}

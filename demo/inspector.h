@@ -1,0 +1,115 @@
+#pragma once
+// Inspector: the demo's tools for judging an encoder while it runs, and the
+// few hooks through which App uses them.
+//
+//   F2  live metrics under the frame rate (RGB and luma PSNR, largest error,
+//       the pass's device time), for both encoders in the A/B view
+//   F3  cycles the view (compressed, source, difference, heat map, A/B)
+//   F4  nearest-texel sampling and the 4 x 4 block grid
+//   F8  the Inspect dialog
+// and, with the mouse free, the block under the cursor outlined and shown in
+// a panel (the block inspector).
+//
+// A frame, as App drives it:
+//   compressPicture: [A/B view: encode the other encoder, keepOther()]
+//                    the shown encoder's pass, then afterEncode() (metrics, the
+//                    inspected block)
+//   showPicture:     selectView() sets the quad's shader and constants when an
+//                    inspection view is on (else App's normal view draws)
+//   drawInspection:  drawOverlay() (metrics line, legend, block panel)
+// Per device life: load() after the pass's textures exist, release() at unload.
+// Nothing here waits for the device: figures and blocks come back a few
+// frames after the passes that made them.
+
+#include "demo/block_inspector.h"
+#include "demo/compress_pass.h"
+#include "demo/inspect_metrics.h"
+#include "demo/inspect_settings.h"
+#include "demo/quad_picking.h"
+#include "renderer/renderer.h"
+
+class Config;
+class Direct3D10Renderer;
+class Image;
+class InspectDialog;
+template <class T>
+class List;
+class Widget;
+
+// The heat map's colour ramp: five stops, evenly spaced from no error to the
+// top of the scale; shared by the shader's constants and the legend.
+extern const vec4 HEAT_RAMP[5];
+// The encoder A/B compares with `encoder`.
+Encoder otherEncoder(Encoder encoder);
+
+// The heat map's full scale in 8-bit levels at a gain.
+float heatMapRange(int gain);
+
+struct FrameTextures {
+    TextureID source;
+    TextureID compressed;  // the shown encoder's BC1 texture
+    TextureID blocks;      // its block target
+    int width, height;     // the source's size in texels
+};
+
+class Inspector {
+public:
+    InspectSettings settings;
+    InspectDialog* dialog = nullptr;  // owned by the widget list
+
+    // Once per run: the settings and the dialog, put at the front of `widgets`.
+    void init(const Config& config, List<Widget*>& widgets, int windowWidth, int windowHeight);
+    void saveSettings(Config& config) const;
+
+    // The pixels of the picture the pass encodes (for the inspector's source
+    // colours); RGB8, RGBA8 and grey 8-bit images are taken, others leave
+    // the inspector without source colours.
+    void setPicture(const Image& image);
+
+    bool load(Direct3D10Renderer* renderer, TextureID compressed);
+    void release();
+
+    // F2, F3, F4, F8 when pressed; true when the key was one of them.
+    bool onKey(unsigned key, bool pressed);
+    // The cursor's last place in the window.
+    void pointAt(int x, int y);
+
+    bool bothEncoders() const { return settings.view == VIEW_AB; }
+    // Copies the other encoder's picture for the A/B view.
+    void keepOther(TextureID compressed);
+    // `now`: the program's time in seconds; the metrics are measured about
+    // ten times a second, not every frame.
+    // No block is selected while the mouse is not free (mouse look).
+    void afterEncode(const FrameTextures& frame, Encoder shown, const QuadCamera& camera, int windowWidth,
+                     int windowHeight, bool mouseFree, double now);
+    // True when it has selected the quad's shader, textures and constants.
+    bool selectView(const FrameTextures& frame, const mat4& viewProj, bool showSource, SamplerStateID linearClamp);
+    // In 2D over the window; the metrics line's top at `top`.
+    void drawOverlay(int windowWidth, int windowHeight, FontID font, SamplerStateID sampler, BlendStateID blend,
+                     DepthStateID depth, float top);
+
+    // The block under the cursor (block coordinates), or -1, -1.
+    int selectedX = -1, selectedY = -1;
+    // The newest figures per encoder and whether they are known.
+    EncoderMetrics figures[ENCODER_COUNT] = {};
+    bool haveFigures[ENCODER_COUNT] = {};
+    BlockInspector blockInspector;
+
+private:
+    Direct3D10Renderer* renderer = nullptr;
+    ShaderID viewShader = ID_NONE;
+    SamplerStateID nearestClamp = ID_NONE;
+    TextureID otherTexture = ID_NONE;
+    MetricsPass metrics;
+    SourcePicture picture;
+    Encoder shownEncoder = ENCODER_LEAST_SQUARES;
+    int cursorX = -1, cursorY = -1;
+    double lastMeasured = -1;
+    List<Widget*>* widgetList = nullptr;
+
+    void showDialog(bool show);
+    void drawMetricsLine(FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth, float top);
+    void drawLegend(int windowHeight, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth);
+    void drawBlockPanel(int windowWidth, int windowHeight, FontID font, SamplerStateID sampler, BlendStateID blend,
+                        DepthStateID depth);
+};
