@@ -1,19 +1,29 @@
 // The inspection tools through the real renderer on llvmpipe: made pictures
 // of known error, the view shader's pixels read back, the inspected block.
 
+#include "app/config.h"
 #include "demo/block_inspector.h"
+#include "demo/inspect_dialog.h"
 #include "demo/inspect_metrics.h"
+#include "demo/inspector.h"
+#include "gui/check_box.h"
+#include "gui/drop_down_list.h"
+#include "gui/slider.h"
+#include "math/list.h"
 #include "gpu/device.h"
 #include "image/image.h"
 #include "renderer/direct3d10_renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,7 +62,9 @@ protected:
     }
     void TearDown() override {
         metrics.release();
+        blockInspector.release();
         inspector.release();
+        deleteWidgets(widgets);
         delete renderer;
         if (device) device->Release();
     }
@@ -90,10 +102,85 @@ protected:
         return true;
     }
 
+    // The block target of the blocks: one RG32UI texel per block, as the pass writes it.
+    TextureID blockTarget(const Blocks& blocks) {
+        D3D10_TEXTURE2D_DESC desc = {
+            UINT(blocks.wide),   UINT(blocks.high),          1, 1, DXGI_FORMAT_R32G32_UINT, {1, 0},
+            D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_SUBRESOURCE_DATA data = {blocks.bytes.data(), UINT(blocks.wide * 8), 0};
+        ID3D10Texture2D* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture2D(&desc, &data, &texture), S_OK);
+        return renderer->addTextureResource(texture);
+    }
+
+    // Asks for a block and waits (on a deadline) until it has come back.
+    bool inspectBlock(TextureID blocks, TextureID bc1, int x, int y, const SourcePicture& picture) {
+        if (!blockInspector.request(blocks, bc1, x, y)) return false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!blockInspector.poll(picture)) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::yield();
+        }
+        return blockInspector.shown.x == x && blockInspector.shown.y == y;
+    }
+
+    // The quad drawn by the inspector's view (or, when it declines, nothing)
+    // into a width x height RGBA8 target that it fills exactly; its pixels.
+    bool drawView(const FrameTextures& frame, std::vector<uint8_t>* pixels) {
+        TextureID target = renderer->addRenderTarget(frame.width, frame.height, 1, 1, FORMAT_RGBA8, 1, ID_NONE, 0);
+        if (target == ID_NONE) return false;
+        renderer->bindRenderTargets(&target, 1, ID_NONE, -1, nullptr);
+        const float black[4] = {0, 0, 0, 0};
+        renderer->clear(true, false, false, black, 1, 0);
+        renderer->reset(RESET_ALL);
+        const float s = 1 / QUAD_HALF_SIZE;
+        const mat4 fill(s, 0, 0, 0, 0, s, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0, 1);
+        SamplerStateID linear =
+            renderer->addSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
+        RasterizerStateID cullNone = renderer->addRasterizerState(CULL_NONE, FILL_SOLID, false, false);
+        if (inspector.selectView(frame, fill, false, linear)) {
+            renderer->setRasterizerState(cullNone);
+            renderer->apply();
+            renderer->drawArrays(PRIM_TRIANGLE_STRIP, 0, 4);
+        }
+        renderer->bindBackBuffer();
+        D3D10_TEXTURE2D_DESC desc = {};
+        ID3D10Texture2D* resource = static_cast<ID3D10Texture2D*>(renderer->getResource(target));
+        resource->GetDesc(&desc);
+        desc.Usage = D3D10_USAGE_STAGING;
+        desc.BindFlags = 0;
+        desc.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
+        ID3D10Texture2D* staging = nullptr;
+        if (device->CreateTexture2D(&desc, nullptr, &staging) != S_OK) return false;
+        device->CopyResource(staging, resource);
+        D3D10_MAPPED_TEXTURE2D mapped = {};
+        bool mappedOk = staging->Map(0, D3D10_MAP_READ, 0, &mapped) == S_OK;
+        if (mappedOk) {
+            pixels->resize(size_t(frame.width) * frame.height * 4);
+            for (int y = 0; y < frame.height; y++)
+                std::memcpy(&(*pixels)[size_t(y) * frame.width * 4],
+                            static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch,
+                            size_t(frame.width) * 4);
+            staging->Unmap(0);
+        }
+        staging->Release();
+        renderer->removeTexture(target);
+        return mappedOk;
+    }
+
+    // Runs the test from the program's folder, where the build lays out
+    // the shader files the inspector loads by name.
+    bool enterProgramFolder() {
+        const char* binary = std::getenv("VARENNA_BINARY_DIR");
+        return binary != nullptr && chdir((std::string(binary) + "/bin").c_str()) == 0;
+    }
+
     ID3D10Device1* device = nullptr;
     Direct3D10Renderer* renderer = nullptr;
     MetricsPass metrics;
-    BlockInspector inspector;
+    BlockInspector blockInspector;
+    Inspector inspector;
+    List<Widget*> widgets;
 };
 
 // A flat picture whose colour 5:6:5 cannot hold, against blocks of the
@@ -137,6 +224,286 @@ TEST_F(InspectDevice, MetricsOfAFlatPictureAreKnown) {
         EXPECT_NEAR(figures.lumaPsnr, 10 * std::log10(255.0 * 255 / (luma * luma)), 0.01);
         EXPECT_EQ(figures.largestError, largest);
     }
+}
+
+// The device's BC1 decoding of the thirds, read back through the inspector
+// from blocks whose endpoints put (2 e0 + e1) / 3 on every remainder. The
+// format leaves the rounding to the decoder; llvmpipe interpolates in 8-bit
+// fixed point, e0 + ((e1 - e0) w) >> 8 with w = 85 for index 2 and 170 for
+// index 3, truncated: colour 2 = (171 e0 + 85 e1) >> 8, colour 3 =
+// (86 e0 + 170 e1) >> 8. That is one level off the exactly truncated thirds
+// for about a quarter of all endpoint pairs; this test tells which rule the
+// device follows.
+TEST_F(InspectDevice, DeviceDecodesTheThirdsInEightBitFixedPoint) {
+    ASSERT_TRUE(blockInspector.load(renderer, sourcePath("demo/inspect_block.shd").c_str()));
+    Blocks blocks(256, 4);
+    const uint32_t allIndices = 0xE4E4E4E4u;  // every row: indices 0, 1, 2, 3
+    for (int b = 0; b < blocks.wide; b++) {
+        // Endpoint 0 above endpoint 1 (four colours); channel levels stepping
+        // by different amounts so that the sums' remainders vary.
+        uint16_t e0 = pack565(31 - b % 7, 63 - b, 20 + b % 11), e1 = pack565(b % 5, b, b % 13);
+        blocks.set(b, 0, e0, e1, allIndices);
+    }
+    TextureID bc1 = compressed(blocks), target = blockTarget(blocks);
+    SourcePicture picture;
+    picture.width = 1024;
+    picture.height = 4;
+    picture.rgb.assign(size_t(1024) * 4 * 3, 0);
+    int fixedPoint = 0, truncated = 0, thirds = 0;
+    for (int b = 0; b < blocks.wide; b++) {
+        ASSERT_TRUE(inspectBlock(target, bc1, b, 0, picture)) << "block " << b;
+        const InspectedBlock& shown = blockInspector.shown;
+        uint8_t c0[3], c1[3];
+        widen565(blockEndpoint(shown.bytes, 0), c0);
+        widen565(blockEndpoint(shown.bytes, 1), c1);
+        for (int c = 0; c < 3; c++) {
+            EXPECT_EQ(shown.decoded[0][c], c0[c]);
+            EXPECT_EQ(shown.decoded[1][c], c1[c]);
+            for (int index = 2; index <= 3; index++) {
+                const int got = shown.decoded[index][c], weight = index == 2 ? 85 : 170;
+                const int sum = index == 2 ? 2 * c0[c] + c1[c] : c0[c] + 2 * c1[c];
+                thirds++;
+                fixedPoint += got == (c0[c] * (256 - weight) + c1[c] * weight) >> 8;
+                truncated += got == sum / 3;
+            }
+        }
+    }
+    std::printf("%d thirds: %d as 8-bit fixed point, %d as truncated exact thirds\n", thirds, fixedPoint, truncated);
+    EXPECT_EQ(fixedPoint, thirds);
+    EXPECT_LT(truncated, thirds);  // the blocks do tell the two rules apart
+}
+
+// The inspected block is the block as stored, decoded as the device decodes
+// it, beside the picture's texels, with the error over the texels inside.
+TEST_F(InspectDevice, InspectedBlockIsTheStoredBlock) {
+    ASSERT_TRUE(blockInspector.load(renderer, sourcePath("demo/inspect_block.shd").c_str()));
+    const int width = 10, height = 6;  // edge blocks reach past the picture
+    Blocks blocks(width, height);
+    blocks.fill(pack565(1, 2, 3), pack565(1, 2, 3), 0);
+    const uint16_t e0 = pack565(30, 40, 2), e1 = pack565(3, 20, 29);
+    const uint32_t indices = 0x1B2D3E4Fu;
+    blocks.set(2, 1, e0, e1, indices);
+    blocks.set(1, 0, e1, e0, indices);  // three colours: endpoint 0 below endpoint 1
+    TextureID bc1 = compressed(blocks), target = blockTarget(blocks);
+    SourcePicture picture;
+    picture.width = width;
+    picture.height = height;
+    for (int i = 0; i < width * height * 3; i++) picture.rgb.push_back(uint8_t(i * 37 % 256));
+
+    struct Case {
+        int x, y;
+        bool fourColours;
+        int texelsInside;
+    };
+    const Case cases[] = {{2, 1, true, 4}, {1, 0, false, 16}, {0, 1, false, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "block " << c.x << ", " << c.y);
+        ASSERT_TRUE(inspectBlock(target, bc1, c.x, c.y, picture));
+        const InspectedBlock& shown = blockInspector.shown;
+        EXPECT_EQ(std::memcmp(shown.bytes, blocks.at(c.x, c.y), 8), 0);
+        EXPECT_EQ(blockIsFourColour(shown.bytes), c.fourColours);
+
+        // The device's decoding against the palette rule: the endpoints
+        // exactly, the colours between within a level (the test above shows
+        // how the device rounds the thirds); the errors from what it decoded.
+        uint8_t p[4][3];
+        widen565(blockEndpoint(shown.bytes, 0), p[0]);
+        widen565(blockEndpoint(shown.bytes, 1), p[1]);
+        for (int k = 0; k < 3; k++) {
+            p[2][k] = uint8_t(c.fourColours ? (2 * p[0][k] + p[1][k]) / 3 : (p[0][k] + p[1][k]) / 2);
+            p[3][k] = uint8_t(c.fourColours ? (p[0][k] + 2 * p[1][k]) / 3 : 0);
+        }
+        double squares = 0;
+        int inside = 0, largest = 0;
+        for (int t = 0; t < 16; t++) {
+            const int index = blockIndex(shown.bytes, t);
+            for (int k = 0; k < 3; k++)
+                EXPECT_NEAR(shown.decoded[t][k], p[index][k], index < 2 ? 0 : 1) << "texel " << t << " channel " << k;
+            int x = c.x * 4 + t % 4, y = c.y * 4 + t / 4;
+            ASSERT_EQ(shown.inside[t], x < width && y < height) << "texel " << t;
+            if (!shown.inside[t]) continue;
+            inside++;
+            const uint8_t* source = &picture.rgb[(size_t(y) * width + x) * 3];
+            EXPECT_EQ(std::memcmp(shown.source[t], source, 3), 0) << "texel " << t;
+            for (int k = 0; k < 3; k++) {
+                int e = std::abs(int(shown.decoded[t][k]) - int(source[k]));
+                squares += e * e;
+                largest = std::max(largest, e);
+            }
+        }
+        EXPECT_EQ(inside, c.texelsInside);
+        EXPECT_NEAR(shown.rmsError, std::sqrt(squares / (3 * inside)), 1e-9);
+        EXPECT_EQ(shown.largestError, largest);
+    }
+}
+
+// The views' pixels on a small made picture: each texel's exact error is
+// known, and each pixel of the target samples one texel at its centre.
+class InspectViews : public InspectDevice {
+protected:
+    void SetUp() override {
+        InspectDevice::SetUp();
+        ASSERT_TRUE(enterProgramFolder());
+        for (int y = 0; y < SIZE; y++)
+            for (int x = 0; x < SIZE; x++) {
+                uint8_t* t = &sourceTexels[(y * SIZE + x) * 4];
+                t[0] = uint8_t(100 + 3 * x), t[1] = uint8_t(150 - 5 * y), t[2] = uint8_t(200 + x - y), t[3] = 255;
+            }
+        // Four flat blocks of known colours, and the other encoder's blocks.
+        Blocks a(SIZE, SIZE), b(SIZE, SIZE);
+        const uint16_t colours[4] = {pack565(12, 37, 25), pack565(13, 36, 25), pack565(14, 30, 24),
+                                     pack565(12, 33, 26)};
+        for (int i = 0; i < 4; i++) {
+            a.set(i % 2, i / 2, colours[i], colours[i], 0);
+            b.set(i % 2, i / 2, colours[3 - i], colours[3 - i], 0);
+            widen565(colours[i], decodedA[i]);
+            widen565(colours[3 - i], decodedB[i]);
+        }
+        frame = FrameTextures{source(SIZE, SIZE, sourceTexels), compressed(a), blockTarget(a), SIZE, SIZE};
+        ASSERT_TRUE(inspector.load(renderer, frame.compressed));
+        inspector.keepOther(compressed(b));
+    }
+
+    static constexpr int SIZE = 8;
+    std::vector<uint8_t> sourceTexels = std::vector<uint8_t>(SIZE * SIZE * 4);
+    uint8_t decodedA[4][3], decodedB[4][3];  // per block
+    FrameTextures frame;
+
+    const uint8_t* src(int x, int y) const { return &sourceTexels[(y * SIZE + x) * 4]; }
+    const uint8_t* decoded(int x, int y) const { return decodedA[(y / 4) * 2 + x / 4]; }
+    const uint8_t* other(int x, int y) const { return decodedB[(y / 4) * 2 + x / 4]; }
+
+    // Every pixel against the expected colour, within one level (the
+    // shader's float arithmetic and the target's rounding).
+    template <class Expected>
+    void expectPixels(const std::vector<uint8_t>& pixels, Expected expected) {
+        int wrong = 0;
+        for (int y = 0; y < SIZE; y++)
+            for (int x = 0; x < SIZE; x++) {
+                float want[3];
+                expected(x, y, want);
+                for (int c = 0; c < 3; c++) {
+                    int got = pixels[(y * SIZE + x) * 4 + c];
+                    if (std::fabs(got - want[c]) > 1 && wrong++ < 5)
+                        ADD_FAILURE() << "pixel " << x << ", " << y << " channel " << c << ": " << got << ", expected "
+                                      << want[c];
+                }
+            }
+    }
+};
+
+TEST_F(InspectViews, DifferenceAndABAreTheErrorTimesTheGain) {
+    for (int gain : {1, 8, 64}) {
+        SCOPED_TRACE(testing::Message() << "gain " << gain);
+        inspector.settings.gain = gain;
+        std::vector<uint8_t> pixels;
+        inspector.settings.view = VIEW_DIFFERENCE;
+        ASSERT_TRUE(drawView(frame, &pixels));
+        expectPixels(pixels, [&](int x, int y, float* want) {
+            for (int c = 0; c < 3; c++) want[c] = std::min(255, std::abs(decoded(x, y)[c] - src(x, y)[c]) * gain);
+        });
+        inspector.settings.view = VIEW_AB;
+        ASSERT_TRUE(drawView(frame, &pixels));
+        expectPixels(pixels, [&](int x, int y, float* want) {
+            for (int c = 0; c < 3; c++) want[c] = std::min(255, std::abs(decoded(x, y)[c] - other(x, y)[c]) * gain);
+        });
+    }
+}
+
+TEST_F(InspectViews, HeatMapIsTheLargestErrorOnTheRamp) {
+    for (int gain : {4, 16}) {
+        SCOPED_TRACE(testing::Message() << "gain " << gain);
+        inspector.settings.view = VIEW_HEAT_MAP;
+        inspector.settings.gain = gain;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(drawView(frame, &pixels));
+        int distinct = 0, previous = -1;
+        expectPixels(pixels, [&](int x, int y, float* want) {
+            int largest = 0;
+            for (int c = 0; c < 3; c++) largest = std::max(largest, std::abs(decoded(x, y)[c] - src(x, y)[c]));
+            distinct += largest != previous;
+            previous = largest;
+            float t = std::min(1.0f, largest / heatMapRange(gain)) * 4;
+            int stop = std::min(int(t), 3);
+            const float* a = &HEAT_RAMP[stop].x;
+            const float* b = &HEAT_RAMP[stop + 1].x;
+            for (int c = 0; c < 3; c++) want[c] = (a[c] + (b[c] - a[c]) * (t - stop)) * 255;
+        });
+        EXPECT_GT(distinct, 8);  // the picture's errors vary, so the test sees the ramp, not one colour
+    }
+}
+
+TEST_F(InspectViews, SourceViewAndTheDefaultView) {
+    std::vector<uint8_t> pixels;
+    inspector.settings.view = VIEW_SOURCE;
+    inspector.settings.zoom = true;  // nearest texel: the inspector's own shader
+    ASSERT_TRUE(drawView(frame, &pixels));
+    expectPixels(pixels, [&](int x, int y, float* want) {
+        for (int c = 0; c < 3; c++) want[c] = src(x, y)[c];
+    });
+    inspector.settings.view = VIEW_COMPRESSED;
+    ASSERT_TRUE(drawView(frame, &pixels));
+    expectPixels(pixels, [&](int x, int y, float* want) {
+        for (int c = 0; c < 3; c++) want[c] = decoded(x, y)[c];
+    });
+    // Nothing to inspect: the inspector leaves the quad to the demo's own view.
+    inspector.settings.zoom = false;
+    FrameTextures unused = frame;
+    EXPECT_FALSE(inspector.selectView(unused, mat4(), false, ID_NONE));
+}
+
+// The Inspect dialog's widgets, pressed where they are drawn, change what the
+// view draws.
+TEST_F(InspectViews, DialogWidgetsChangeTheView) {
+    Config config;
+    inspector.init(config, widgets, 640, 480);
+    InspectDialog* dialog = inspector.dialog;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(widgets.first->value, dialog);
+    EXPECT_FALSE(dialog->visible);
+    EXPECT_TRUE(inspector.onKey(119, true));  // F8
+    EXPECT_TRUE(dialog->visible);
+
+    auto press = [&](Widget* widget, float fx, float fy) {
+        int x = int(widget->x + fx * widget->width), y = int(widget->y + fy * widget->height);
+        dialog->onMouseButton(x, y, MOUSE_LEFT, true);
+        dialog->onMouseButton(x, y, MOUSE_LEFT, false);
+    };
+    // The arrow box's lower half steps to the next view, twice: Difference.
+    press(dialog->viewList, 1 - 0.5f * dialog->viewList->height / dialog->viewList->width, 0.8f);
+    press(dialog->viewList, 1 - 0.5f * dialog->viewList->height / dialog->viewList->width, 0.8f);
+    EXPECT_EQ(inspector.settings.view, VIEW_DIFFERENCE);
+    // The gain slider's right end: 64.
+    press(dialog->gainSlider, 1, 0.5f);
+    EXPECT_EQ(inspector.settings.gain, MAX_GAIN);
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(drawView(frame, &pixels));
+    expectPixels(pixels, [&](int x, int y, float* want) {
+        for (int c = 0; c < 3; c++) want[c] = std::min(255, std::abs(decoded(x, y)[c] - src(x, y)[c]) * MAX_GAIN);
+    });
+
+    press(dialog->metricsBox, 0.1f, 0.5f);
+    EXPECT_TRUE(inspector.settings.metrics);
+    press(dialog->gridBox, 0.1f, 0.5f);
+    press(dialog->zoomBox, 0.1f, 0.5f);
+    EXPECT_TRUE(inspector.settings.grid);
+    EXPECT_TRUE(inspector.settings.zoom);
+
+    // The keys change the same settings, and the widgets follow them.
+    EXPECT_TRUE(inspector.onKey(113, true));  // F2: metrics off
+    EXPECT_FALSE(dialog->metricsBox->checked);
+    EXPECT_TRUE(inspector.onKey(114, true));  // F3: the next view
+    EXPECT_EQ(dialog->viewList->selectedItem, VIEW_HEAT_MAP);
+    EXPECT_TRUE(inspector.onKey(115, true));  // F4: grid and zoom off together
+    EXPECT_FALSE(dialog->gridBox->checked);
+    EXPECT_FALSE(dialog->zoomBox->checked);
+    EXPECT_FALSE(inspector.onKey(116, true));  // F5 is not the inspector's
+
+    inspector.saveSettings(config);
+    InspectSettings saved;
+    saved.load(config);
+    EXPECT_EQ(saved.view, VIEW_HEAT_MAP);
+    EXPECT_EQ(saved.gain, MAX_GAIN);
 }
 
 }  // namespace
