@@ -82,9 +82,8 @@ protected:
         std::string source = binaryDir();
         ASSERT_TRUE(exists(source + "/bin/varenna")) << "the program is not built in " << source;
         std::string copy = "mkdir -p '" + home + "/app/bin' '" + home + "/app/Textures' && cp '" + source +
-                           "/bin/varenna' '" + source + "/bin/compress.shd' '" + source + "/bin/viewTex.shd' '" +
-                           source + "/bin/Image.jpg' '" + home + "/app/bin/' && cp -r '" + source +
-                           "/Textures/Fonts' '" + home + "/app/Textures/'";
+                           "/bin/varenna' '" + source + "/bin/'*.shd '" + source + "/bin/Image.jpg' '" + home +
+                           "/app/bin/' && cp -r '" + source + "/Textures/Fonts' '" + home + "/app/Textures/'";
         ASSERT_EQ(std::system(copy.c_str()), 0);
         bin = home + "/app/bin";
     }
