@@ -6,6 +6,8 @@
 
 #include "app/base_app.h"
 
+#include "image/regular_file.h"
+
 #include <cstdio>
 
 namespace {
@@ -22,7 +24,8 @@ void BaseApp::toggleBenchmark() {
         return;
     }
     // An unopenable file leaves the benchmark off, silently.
-    benchmarkFile = std::fopen(BENCHMARK_FILE, "w");
+    const char* failure;
+    benchmarkFile = createRegularFile(BENCHMARK_FILE, "w", &failure);
     if (benchmarkFile != nullptr) std::fputs("Frames/s\n", benchmarkFile);
 }
 

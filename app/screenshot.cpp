@@ -8,8 +8,9 @@
 #include "host/shell_folders.h"
 #include "image/image.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,10 +30,10 @@ bool BaseApp::saveScreenshot() {
     for (int n = 0; n < SCREENSHOT_SLOTS; n++) {
         digits[0] = char('0' + n / 10);
         digits[1] = char('0' + n % 10);
-        if (FILE* existing = std::fopen(path, "rb")) {
-            std::fclose(existing);
-            continue;
-        }
+        // Anything of that name takes the slot, a named pipe or a folder
+        // too: only a fresh name is written.
+        struct stat existing;
+        if (lstat(path, &existing) == 0) continue;
         Image image;
         if (!captureBackBuffer(image)) return false;
         return image.saveDDS(path);

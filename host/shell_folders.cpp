@@ -2,6 +2,8 @@
 
 #include "host/shell_folders.h"
 
+#include "image/regular_file.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +32,8 @@ bool isDirectory(const std::string& path) {
 std::string configuredDesktop(const std::string& home) {
     const char* configHome = getenv("XDG_CONFIG_HOME");
     std::string file = (configHome && *configHome ? std::string(configHome) : home + "/.config") + "/user-dirs.dirs";
-    FILE* f = fopen(file.c_str(), "r");
+    const char* failure;
+    FILE* f = openRegularFile(file.c_str(), &failure);
     if (!f) return "";
     std::string result;
     char line[4096];

@@ -289,9 +289,10 @@ bool Image::saveDDS(const char *fileName) const {
         headerBytes += dx10HeaderSize;
     }
 
-    FILE *file = fopen(fileName, "wb");
+    const char *failure;
+    FILE *file = createRegularFile(fileName, "wb", &failure);
     if (!file) {
-        setImageError(fileName, "cannot create the file");
+        setImageError(fileName, "%s", failure);
         return false;
     }
     bool written = fwrite(header, 1, headerBytes, file) == headerBytes;

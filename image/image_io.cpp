@@ -140,27 +140,6 @@ bool allocate2D(Image &image, FORMAT format, int width, int height, const char *
     return allocatePixels(image, bytes, fileName);
 }
 
-FILE *openRegularFile(const char *fileName, const char **failure) {
-    *failure = "cannot open the file";
-    // O_NONBLOCK: opening a named pipe for reading would otherwise wait for
-    // a writer. The flag is cleared again once the file is known to be
-    // regular (where it means nothing anyway).
-    int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat info;
-    bool known = fstat(fd, &info) == 0;
-    if (!known || !S_ISREG(info.st_mode)) {
-        if (known) *failure = "not a regular file";
-        close(fd);
-        return nullptr;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE *file = fdopen(fd, "rb");
-    if (!file) close(fd);
-    return file;
-}
-
 InputFile::InputFile(const char *fileName) : file(openRegularFile(fileName, &failure)) {
     if (!file) return;
     if (fseek(file, 0, SEEK_END) == 0) {

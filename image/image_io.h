@@ -11,6 +11,7 @@
 #pragma once
 
 #include "image/image.h"
+#include "image/regular_file.h"
 
 #include <stdint.h>
 #include <stdio.h>
@@ -65,11 +66,6 @@ inline void copyBlueFirst(unsigned char *rgb, const unsigned char *bgr) {
     rgb[1] = bgr[1];
     rgb[2] = bgr[0];
 }
-
-// Opens a regular file for reading ("rb"); null, with the reason in
-// *failure, for anything else. A named pipe, a device or a folder is refused
-// without blocking: the open itself does not wait for a writer.
-FILE *openRegularFile(const char *fileName, const char **failure);
 
 // A regular file opened "rb", closed when this goes out of scope. Every read
 // is exact: a short read fails, so truncated files are detected where they

@@ -3,6 +3,8 @@
 
 #include "renderer/renderer.h"
 
+#include "image/regular_file.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +34,8 @@ constexpr unsigned VERTICES_PER_BATCH = 65536 / sizeof(TexVertex) / 6 * 6;
 }  // namespace
 
 FontID Renderer::addFont(SamplerStateID samplerState) {
-    FILE* file = std::fopen(FONT_FILE, "rb");
+    const char* failure;
+    FILE* file = openRegularFile(FONT_FILE, &failure);
     if (file == nullptr) return ID_NONE;
     // A file shorter than its glyph table leaves the glyphs it lacks zero.
     unsigned char bytes[FONT_HEADER_BYTES + GLYPH_COUNT * GLYPH_RECORD_BYTES] = {};

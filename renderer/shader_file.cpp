@@ -11,6 +11,7 @@
 // "[" (then there is none).
 
 #include "host/app_services.h"
+#include "image/regular_file.h"
 #include "math/string.h"
 #include "renderer/renderer.h"
 
@@ -37,7 +38,8 @@ int countLineFeeds(const char* begin, const char* end) {
 
 // The whole file and a NUL after it; null when it cannot be opened or read.
 char* readWholeFile(const char* fileName) {
-    FILE* file = std::fopen(fileName, "rb");
+    const char* failure;
+    FILE* file = openRegularFile(fileName, &failure);
     if (file == nullptr) return nullptr;
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);

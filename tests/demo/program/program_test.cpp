@@ -393,3 +393,60 @@ TEST_F(DemoProgram, ABrokenInstallationEndsWithItsMessage) {
         writeFile(target, saved);
     }
 }
+
+// A named pipe in the place of any file the program reads or writes is
+// refused without blocking (opened plainly, it would wait for ever for a
+// writer or a reader, the window frozen, Escape ignored): a shader file is
+// reported missing as any unreadable one, the font is done without, the
+// desktop folder's configuration is not read, a screenshot takes the next
+// free name and the benchmark log stays off.
+TEST_F(DemoProgram, ANamedPipeInPlaceOfAFileNeverBlocksTheProgram) {
+    enum Outcome { ENDS_WITH_MESSAGE, RUNS_AND_QUITS };
+    struct Case {
+        const char* what;
+        std::string fifo;
+        Outcome outcome;
+        const char* keys;     // pressed once the window is up
+        std::string written;  // a file the keys must make; empty: none
+    };
+    const Case cases[] = {
+        {"compress.shd", bin + "/compress.shd", ENDS_WITH_MESSAGE, "", ""},
+        {"viewTex.shd", bin + "/viewTex.shd", ENDS_WITH_MESSAGE, "", ""},
+        {"the font", home + "/app/Textures/Fonts/Future.font", RUNS_AND_QUITS, "", ""},
+        {"user-dirs.dirs", home + "/.config/user-dirs.dirs", RUNS_AND_QUITS, "key F9", screenshotPath(0)},
+        {"the first screenshot", screenshotPath(0), RUNS_AND_QUITS, "key F9", screenshotPath(1)},
+        {"the benchmark log", bin + "/Benchmark.xls", RUNS_AND_QUITS, "key F10 sleep 0.5 key F10", ""},
+    };
+    run("mkdir -p '" + home + "/.config'");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string saved = readFile(c.fifo);
+        std::remove(c.fifo.c_str());
+        ASSERT_EQ(mkfifo(c.fifo.c_str(), 0644), 0) << c.fifo;
+
+        start();
+        if (c.outcome == ENDS_WITH_MESSAGE) {
+            std::string box = waitMessageBox(60);
+            EXPECT_FALSE(box.empty()) << diagnosis();
+            if (!box.empty()) keys(box, "key Return");
+            EXPECT_GT(waitExit(20), 0) << diagnosis();
+            EXPECT_NE(readFile(stderrPath).find(c.what), std::string::npos) << readFile(stderrPath);
+        } else {
+            std::string window = waitWindow("Varenna", 60);
+            EXPECT_FALSE(window.empty()) << diagnosis();
+            if (!window.empty()) {
+                if (*c.keys) keys(window, c.keys);
+                if (!c.written.empty()) {
+                    EXPECT_TRUE(waitFor([&] { return exists(c.written); }, 20)) << diagnosis();
+                }
+                keys(window, "key Escape");
+            }
+            EXPECT_EQ(waitExit(20), 0) << diagnosis();
+        }
+        stop();
+        std::remove(c.fifo.c_str());
+        std::remove(screenshotPath(0).c_str());
+        std::remove(screenshotPath(1).c_str());
+        if (!saved.empty()) writeFile(c.fifo, saved);
+    }
+}
