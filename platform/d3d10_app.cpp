@@ -3,6 +3,7 @@
 
 #include "platform/d3d10_app.h"
 
+#include "gpu/ref.h"
 #include "gui/dialog.h"
 #include "gui/drop_down_list.h"
 #include "host/app_services.h"
@@ -30,12 +31,6 @@ DXGI_FORMAT depthFormatFor(int depthBits) {
     case 24: return DXGI_FORMAT_D24_UNORM_S8_UINT;
     default: return DXGI_FORMAT_UNKNOWN;  // no depth buffer
     }
-}
-
-template <class T>
-void release(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
 }
 
 // What initDevice holds only until the swap chain exists.

@@ -10,6 +10,7 @@
 #include "renderer/direct3d10_renderer.h"
 #include "renderer/shader_stages.h"
 
+#include "gpu/ref.h"
 #include "host/app_services.h"
 
 #include <cstring>
@@ -24,12 +25,6 @@ const D3D10_PRIMITIVE_TOPOLOGY topologyTable[] = {
 };
 
 const float WHITE[4] = {1, 1, 1, 1};
-
-template <class T>
-void release(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
 
 }  // namespace
 

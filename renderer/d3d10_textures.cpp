@@ -8,6 +8,7 @@
 
 #include "renderer/direct3d10_renderer.h"
 
+#include "gpu/ref.h"
 #include "host/app_services.h"
 
 #include <cstdlib>
@@ -72,12 +73,6 @@ void resizeViewArray(View**& views, int oldCount, int newCount) {
     }
     std::free(views);
     views = static_cast<View**>(std::calloc(size_t(newCount), sizeof *views));
-}
-
-template <class T>
-void release(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "gpu/gl/checking.h"
 #include "gpu/gl/formats.h"
 #include "gpu/gl/gl.h"
+#include "gpu/ref.h"
 #include "gpu/shader_compiler.h"
 
 #include <gtest/gtest.h>
@@ -16,31 +17,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-// Releases an object of the graphics layer when it goes out of scope.
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* object) : p(object) {}
-    ~Ref() { reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    void reset(T* object = nullptr) {
-        if (p) p->Release();
-        p = object;
-    }
-    T** out() {
-        reset();
-        return &p;
-    }
-    T* get() const { return p; }
-    T* operator->() const { return p; }
-    operator T*() const { return p; }
-
-private:
-    T* p = nullptr;
-};
 
 // A compiled stage: the code blob's bytes.
 std::string compileStage(const std::string& source, const char* profile);
