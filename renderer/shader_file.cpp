@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -97,9 +98,29 @@ ShaderID Renderer::addShaderFromFile(const char* fileName, const char* extraDefi
     return shader;
 }
 
+namespace {
+
+// Where a file was looked for and why it could not be read, for standard
+// error: the box's short text names the file only as the program gave it.
+void reportUnreadableImage(const char* fileName) {
+    const char* reason = imageLastError();
+    size_t nameLength = std::strlen(fileName);
+    // The image library's reason usually begins with the file's name.
+    if (std::strncmp(reason, fileName, nameLength) == 0 && std::strncmp(reason + nameLength, ": ", 2) == 0)
+        reason += nameLength + 2;
+    char folder[4096] = "";
+    if (fileName[0] != '/' && getcwd(folder, sizeof(folder)) == nullptr) folder[0] = '\0';
+    std::fprintf(stderr, "Couldn't open \"%s%s%s\": %s\n", folder, folder[0] != '\0' ? "/" : "", fileName,
+                 reason[0] != '\0' ? reason : "unknown reason");
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 TextureID Renderer::addTextureFromFile(const char* fileName, SamplerStateID samplerState) {
     Image image;
     if (!image.loadImage(fileName, LOAD_FIRST_LEVEL_ONLY)) {
+        reportUnreadableImage(fileName);
         String message;
         message.appendFormat("Couldn't open \"%s\"", fileName);
         errorMessage(message.str());

@@ -301,14 +301,32 @@ TEST_F(ShaderFileTest, TextureFilesArriveAsTheirTopLevel) {
     }
 }
 
-TEST_F(ShaderFileTest, AnImageThatCannotBeLoadedIsReportedByName) {
+// The box names the file as the program gave it; standard error also says
+// where it was looked for (a relative name made absolute) and why it failed.
+TEST_F(ShaderFileTest, AnImageThatCannotBeLoadedIsReportedByNameWithItsPathAndReason) {
     std::string missing = ::testing::TempDir() + "renderer_core_missing.dds";
     std::string garbage = write("garbage.dds", "not a picture at all");
-    for (const std::string& path : {missing, garbage}) {
+    std::string empty = write("renderer_core_empty.jpg", "");
+    char folder[4096];
+    ASSERT_NE(getcwd(folder, sizeof(folder)), nullptr);
+    std::string emptyFolder = empty.substr(0, empty.rfind('/'));
+    ASSERT_EQ(chdir(emptyFolder.c_str()), 0);
+    std::string emptyName = empty.substr(empty.rfind('/') + 1);
+    struct {
+        std::string given, path;
+    } cases[] = {{missing, missing}, {garbage, garbage}, {emptyName, empty}};
+    for (auto& c : cases) {
         TextureID id = 0;
-        std::string messages = messagesOf([&] { id = files->addTextureFromFile(path.c_str(), linearClamp); });
+        std::string messages = messagesOf([&] { id = files->addTextureFromFile(c.given.c_str(), linearClamp); });
         EXPECT_EQ(id, ID_NONE);
-        EXPECT_NE(messages.find("Couldn't open \"" + path + "\""), std::string::npos) << messages;
+        EXPECT_NE(messages.find("Error: Couldn't open \"" + c.given + "\"\n"), std::string::npos) << messages;
+        std::string detail = "Couldn't open \"" + c.path + "\": ";
+        size_t at = messages.find(detail);
+        ASSERT_NE(at, std::string::npos) << messages;
+        std::string reason = messages.substr(at + detail.size(), messages.find('\n', at) - at - detail.size());
+        EXPECT_FALSE(reason.empty()) << messages;
+        EXPECT_EQ(reason.find(c.given), std::string::npos) << "the name is not repeated: " << messages;
         EXPECT_FALSE(files->lastTexture.made);
     }
+    ASSERT_EQ(chdir(folder), 0);
 }
