@@ -123,10 +123,13 @@ void DropDownList::draw(Renderer* renderer, FontID font, SamplerStateID sampler,
     float charWidth = TEXT_ASPECT * h;
     float available = w - 1.3f * h;
     float textX = x + 0.15f * h;
+    // An open list that opened above lays another row over the widget; the
+    // selected text under it would show through that row's blended fill.
+    bool rowOverText = isOpen && items.count > 0 && overlaidRow() != selectedItem;
     if (hasSelection()) {
         const char* selected = items[unsigned(selectedItem)];
         charWidth = fitCharWidth(charWidth, available, renderer->getTextWidth(font, selected));
-        renderer->drawText(font, selected, textX, y, charWidth, h, sampler, blend, depth);
+        if (!rowOverText) renderer->drawText(font, selected, textX, y, charWidth, h, sampler, blend, depth);
     }
 
     // The rows lie where a press picks them, with or without a selection

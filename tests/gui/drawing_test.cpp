@@ -377,10 +377,14 @@ TEST_F(DropDownDrawingTest, AnOpenListThatDoesNotFitBelowOpensAbove) {
         std::vector<RecordedDraw> shapes = renderer.shapes();
         ASSERT_EQ(shapes.size(), 7u);
         expectOutline(shapes[6], 0, c.top, 158, c.top + 108, 2, "rows outline");
+        // Opened above, another row lies over the widget: its own text is not
+        // drawn under that row, where it would show through.
+        bool above = c.top + 36 * c.selected != 100;
         std::vector<RecordedText> texts = renderer.texts();
-        ASSERT_EQ(texts.size(), 4u);
+        ASSERT_EQ(texts.size(), above ? 3u : 4u);
+        unsigned firstRow = above ? 0 : 1;
         for (int i = 0; i < 3; i++) {
-            EXPECT_EQ(texts[1 + i].y, c.top + 36 * i) << "limit " << c.bottomLimit << ", row " << i;
+            EXPECT_EQ(texts[firstRow + i].y, c.top + 36 * i) << "limit " << c.bottomLimit << ", row " << i;
             DropDownList pick(0, 100, 192, 36);
             for (const char* item : {"ab", "abcdefghij", "abc"}) pick.addItem(item);
             pick.bottomLimit = c.bottomLimit;
