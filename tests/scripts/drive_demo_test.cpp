@@ -48,8 +48,13 @@ protected:
         const fs::path build = std::getenv("VARENNA_BINARY_DIR");
         fs::create_directories(root / "app/bin");
         fs::create_directories(root / "home");
-        for (const char* file : {"varenna", "compress.shd", "viewTex.shd", "Image.jpg"})
-            fs::copy_file(build / "bin" / file, root / "app/bin" / file);
+        // The program and every data file beside it (the other programs of
+        // bin/ are left out).
+        for (const fs::directory_entry& entry : fs::directory_iterator(build / "bin")) {
+            bool executable = (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+            if (entry.is_regular_file() && (!executable || entry.path().filename() == "varenna"))
+                fs::copy_file(entry.path(), root / "app/bin" / entry.path().filename());
+        }
         fs::copy(build / "Textures", root / "app/Textures", fs::copy_options::recursive);
     }
     void TearDown() override {
