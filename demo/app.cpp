@@ -1,10 +1,13 @@
 #include "demo/app.h"
 
+#include "demo/compressed_file.h"
 #include "host/app_services.h"
 #include "image/image.h"
 #include "math/matrix.h"
+#include "platform/entry.h"
 #include "renderer/direct3d10_renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -13,8 +16,30 @@ namespace {
 constexpr int KEY_F5 = 116;  // held: show the source
 constexpr int KEY_F6 = 117;  // held: the plain encoder
 constexpr float METRICS_TOP = 50;  // the metrics line, under the frame-rate counter
+constexpr int KEY_F7 = 118;  // pressed: save the blocks on screen
+
+const char* const START_PICTURE = "Image.jpg";
+const int LARGEST_SIDE = D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION;
+
+// How long notes stay on screen, in seconds.
+constexpr double PICTURE_NOTE_SECONDS = 5;
+constexpr double FAILURE_NOTE_SECONDS = 8;
+constexpr double RELOAD_NOTE_SECONDS = 3;
+constexpr double SHADER_CHECK_INTERVAL = 0.25;
+
+constexpr float MESSAGE_CHAR_WIDTH = 9, MESSAGE_CHAR_HEIGHT = 16, MESSAGE_MARGIN = 8;
+
+std::string baseName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 
 }  // namespace
+
+App::App() : loader(new PictureLoader(LARGEST_SIDE)) {}
+
+App::~App() { delete loader; }
 
 // The device layer always makes this backend; addTextureResource and the
 // resources behind handles are its own operations.
@@ -38,7 +63,12 @@ void App::onClose() {
 }
 
 bool App::onKey(unsigned int key, bool pressed) {
+    const bool firstPress = pressed && key < sizeof keys / sizeof keys[0] && !keys[key];
     if (D3D10App::onKey(key, pressed)) return true;
+    if (key == KEY_F7 && firstPress) {
+        saveCompressed();
+        return true;
+    }
     return inspector.onKey(key, pressed);
 }
 
@@ -75,28 +105,94 @@ void App::reportRenderer() {
     factory->Release();
 }
 
+void App::report(const std::string& topic, const std::string& text, double seconds) {
+    std::fprintf(stderr, "%s: %s\n", getTitle(), text.c_str());
+    messages.note(topic, text, getPreciseTime(), seconds);
+}
+
+// The picture named on the command line, else Image.jpg. A named picture
+// that cannot be read is reported and Image.jpg shown instead; only
+// Image.jpg failing ends the start.
+bool App::readFirstPicture() {
+    std::string error;
+    if (!programArguments().empty()) {
+        std::string named = pathFromStartingFolder(programArguments()[0]);
+        if (readPictureFile(named.c_str(), LARGEST_SIDE, &picture, &error)) return true;
+        report("picture", error + "; showing " + START_PICTURE, FAILURE_NOTE_SECONDS);
+    }
+    if (readPictureFile(START_PICTURE, LARGEST_SIDE, &picture, &error)) return true;
+    errorMessage(("Couldn't open \"" + std::string(START_PICTURE) + "\": " + error).c_str());
+    return false;
+}
+
+bool App::usePicture(const PictureFile& file, std::string* error) {
+    D3D10_TEXTURE2D_DESC desc = {};
+    desc.Width = UINT(file.width);
+    desc.Height = UINT(file.height);
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D10_USAGE_IMMUTABLE;
+    desc.BindFlags = D3D10_BIND_SHADER_RESOURCE;
+    D3D10_SUBRESOURCE_DATA texels = {file.rgba.data(), UINT(file.width) * 4, 0};
+    ID3D10Texture2D* texture = nullptr;
+    TextureID made = ID_NONE;
+    if (FAILED(device->CreateTexture2D(&desc, &texels, &texture)) ||
+        (made = backend()->addTextureResource(texture)) == ID_NONE) {
+        if (texture) texture->Release();
+        *error = file.fileName + ": Couldn't create texture";
+        return false;
+    }
+    if (!pass->setSource(made, file.width, file.height, error)) {
+        renderer->removeTexture(made);
+        std::string ignored;
+        if (sourceTexture != ID_NONE) pass->setSource(sourceTexture, picture.width, picture.height, &ignored);
+        return false;
+    }
+    if (sourceTexture != ID_NONE) renderer->removeTexture(sourceTexture);
+    sourceTexture = made;
+    // The inspector's source colours and its textures follow the picture;
+    // its shaders' messages, like the live shaders', go on screen.
+    Image colours;
+    if (colours.loadFromMemory(file.rgba.data(), FORMAT_RGBA8, file.width, file.height)) inspector.setPicture(colours);
+    ErrorMessageCapture capture;
+    if (!inspector.load(backend(), pass->compressedTexture())) {
+        inspector.release();
+        if (started && !capture.text().empty()) report("inspector", capture.text(), FAILURE_NOTE_SECONDS);
+    }
+    return true;
+}
+
 bool App::load() {
     reportRenderer();
     delete pass;  // a failed load's, whose device went without unload
     pass = new CompressPass(backend());
-    if (!pass->loadEncoders("compress.shd")) return false;
-    if ((viewShader = renderer->addShaderFromFile("viewTex.shd")) == ID_NONE) return false;
-    // The picture stays in memory for the block inspector's source colours.
-    Image picture;
-    if (!picture.loadImage("Image.jpg", LOAD_FIRST_LEVEL_ONLY)) {
-        errorMessage("Couldn't open \"Image.jpg\"");
-        return false;
+    sourceTexture = ID_NONE;
+    if (!started) {
+        if (!pass->loadEncoders("compress.shd")) return false;
+        if ((viewShader = renderer->addShaderFromFile("viewTex.shd")) == ID_NONE) return false;
+        if (!readFirstPicture()) return false;
+        if (picture.halvings > 0)
+            report("picture", describePicture(picture, LARGEST_SIDE), PICTURE_NOTE_SECONDS);
+        else
+            messages.note("picture", describePicture(picture, LARGEST_SIDE), getPreciseTime(), PICTURE_NOTE_SECONDS);
+    } else {
+        // A later device life compiles the files as they are now; what fails
+        // is shown, as a change while running is, until it is mended.
+        compressWatch = ShaderFileWatch("compress.shd");
+        viewWatch = ShaderFileWatch("viewTex.shd");
+        viewShader = ID_NONE;
+        reloadChangedShaders();
     }
-    inspector.setPicture(picture);
-    if ((sourceTexture = renderer->addTexture(picture, ID_NONE, 0)) == ID_NONE) return false;
     std::string error;
-    if (!pass->setSource(sourceTexture, backend()->getTextureWidth(sourceTexture),
-                         backend()->getTextureHeight(sourceTexture), &error)) {
+    if (!usePicture(picture, &error)) {
         errorMessage(error.c_str());
         return false;
     }
-    // The inspection tools are an addition: the demo runs without them.
-    if (!inspector.load(backend(), pass->compressedTexture())) inspector.release();
+    compressWatch.markSeen();
+    viewWatch.markSeen();
+    started = true;
     return true;
 }
 
@@ -107,11 +203,98 @@ void App::unload() {
 }
 
 void App::drawFrame() {
+    takeFinishedWork();
     clearBackground();
     compressPicture();
     showPicture();
     drawInspection();
+    drawMessages();
 }
+
+void App::onDropFile(const char* fileName) { loader->request(fileName); }
+void App::saveCompressed() {
+    std::string saved, error;
+    if (saveCompressedPicture(*pass, &saved, &error))
+        report("saved", "saved " + saved, PICTURE_NOTE_SECONDS);
+    else
+        report("saved", "Couldn't save the compressed picture: " + error, FAILURE_NOTE_SECONDS);
+}
+
+void App::takeFinishedWork() {
+    const double now = getPreciseTime();
+    PictureLoader::Result result;
+    while (loader->take(&result)) {
+        messages.dropNote("loading");
+        std::string error;
+        if (!result.read) {
+            report("picture", result.error, FAILURE_NOTE_SECONDS);
+        } else if (!usePicture(result.picture, &error)) {
+            report("picture", error, FAILURE_NOTE_SECONDS);
+        } else {
+            picture = std::move(result.picture);
+            std::string description = describePicture(picture, LARGEST_SIDE);
+            if (picture.halvings > 0)
+                report("picture", description, PICTURE_NOTE_SECONDS);
+            else
+                messages.note("picture", description, now, PICTURE_NOTE_SECONDS);
+        }
+    }
+    std::string pending = loader->pending();
+    if (!pending.empty()) messages.note("loading", "loading " + baseName(pending) + " ...", now, 1);
+
+    if (now >= nextShaderCheck) {
+        nextShaderCheck = now + SHADER_CHECK_INTERVAL;
+        reloadChangedShaders();
+    }
+}
+
+// Each changed file is compiled with its messages captured: no box stops
+// the frames, and the message stays on screen until a compile succeeds.
+void App::reloadChangedShaders() {
+    if (compressWatch.changed()) {
+        compressWatch.markSeen();
+        ErrorMessageCapture capture;
+        if (pass->loadEncoders("compress.shd")) {
+            messages.setLasting("compress.shd", "");
+            messages.note("compress.shd", "compress.shd reloaded", getPreciseTime(), RELOAD_NOTE_SECONDS);
+        } else {
+            std::fprintf(stderr, "%s: %s\n", getTitle(), capture.text().c_str());
+            messages.setLasting("compress.shd", capture.text());
+        }
+    }
+    if (viewWatch.changed()) {
+        viewWatch.markSeen();
+        ErrorMessageCapture capture;
+        ShaderID reloaded = renderer->addShaderFromFile("viewTex.shd");
+        if (reloaded != ID_NONE) {
+            viewShader = reloaded;
+            messages.setLasting("viewTex.shd", "");
+            messages.note("viewTex.shd", "viewTex.shd reloaded", getPreciseTime(), RELOAD_NOTE_SECONDS);
+        } else {
+            std::fprintf(stderr, "%s: %s\n", getTitle(), capture.text().c_str());
+            messages.setLasting("viewTex.shd", capture.text());
+        }
+    }
+}
+
+void App::drawMessages() {
+    std::vector<std::string> lines = messages.lines(getPreciseTime());
+    if (lines.empty()) return;
+    const size_t fitting = size_t(std::max(1.0f, (float(width) - 2 * MESSAGE_MARGIN) / MESSAGE_CHAR_WIDTH));
+    // The last lines fit the window above its bottom edge.
+    const size_t rows = size_t(std::max(1.0f, (float(height) - 2 * MESSAGE_MARGIN) / MESSAGE_CHAR_HEIGHT));
+    if (lines.size() > rows) lines.erase(lines.begin(), lines.end() - long(rows));
+    renderer->begin2D(0, float(width), 0, float(height));
+    float y = float(height) - MESSAGE_MARGIN - MESSAGE_CHAR_HEIGHT * float(lines.size());
+    for (std::string& line : lines) {
+        if (line.size() > fitting) line = line.substr(0, fitting > 3 ? fitting - 3 : 0) + "...";
+        renderer->drawText(defaultFont, line.c_str(), MESSAGE_MARGIN, y, MESSAGE_CHAR_WIDTH, MESSAGE_CHAR_HEIGHT,
+                           linearClamp, blendSrcAlpha, noDepthTest);
+        y += MESSAGE_CHAR_HEIGHT;
+    }
+}
+
+
 
 FrameTextures App::frameTextures() const {
     return FrameTextures{sourceTexture, pass->compressedTexture(), pass->blockTarget(), pass->sourceWidth(),
@@ -119,8 +302,12 @@ FrameTextures App::frameTextures() const {
 }
 
 QuadCamera App::camera() const {
+    // The longer side as long as the square's, the picture's aspect giving the other.
+    const float aspect = float(pass->sourceWidth()) / float(pass->sourceHeight());
+    const vec2 halfSize = aspect >= 1 ? vec2{QUAD_HALF_SIZE, QUAD_HALF_SIZE / aspect}
+                                      : vec2{QUAD_HALF_SIZE * aspect, QUAD_HALF_SIZE};
     return QuadCamera{toZeroOneDepth(perspectiveProjection(1.5f, width, height, 0.001f, 10.0f)),
-                      pitchYawRotation(-wx, -wy), camPos};
+                      pitchYawRotation(-wx, -wy), camPos, halfSize};
 }
 
 void App::clearBackground() {
@@ -134,6 +321,8 @@ Encoder App::selectedEncoder() const {
 
 void App::compressPicture() {
     Encoder shown = selectedEncoder();
+    // A device life whose first compile failed has no encoder until a good one.
+    if (pass->encoderShader(shown) == ID_NONE || pass->encoderShader(otherEncoder(shown)) == ID_NONE) return;
     // The A/B view shows both encoders: the other one runs first.
     if (inspector.bothEncoders()) {
         pass->encode(otherEncoder(shown));
@@ -148,14 +337,25 @@ void App::showPicture() {
     mat4 view = pitchYawRotation(-wx, -wy) * translation({-camPos.x, -camPos.y, -camPos.z});
     mat4 viewProj = projection * view;
 
+    // The quad takes the picture's aspect (camera().halfSize); the BC1
+    // texture's padding past the picture stays unseen.
+    const bool showSource = keys[KEY_F5];
+    const vec2 halfSize = camera().halfSize;
+    const float texCoordScale[2] = {
+        showSource ? 1.0f : float(pass->sourceWidth()) / float(pass->blocksWide() * BC1_BLOCK_SIZE),
+        showSource ? 1.0f : float(pass->sourceHeight()) / float(pass->blocksHigh() * BC1_BLOCK_SIZE)};
+
     renderer->reset(RESET_ALL);
     renderer->setRasterizerState(cullNone);
-    if (!inspector.selectView(frameTextures(), viewProj, keys[KEY_F5], linearClamp)) {
+    if (!inspector.selectView(frameTextures(), viewProj, showSource, linearClamp)) {
+        if (viewShader == ID_NONE) return;
         renderer->setShader(viewShader);
         renderer->setConstantBytes("viewProj", &viewProj, sizeof viewProj);
-        renderer->setTexture("Tex", keys[KEY_F5] ? sourceTexture : pass->compressedTexture());
+        renderer->setConstantBytes("texCoordScale", texCoordScale, sizeof texCoordScale);
+        renderer->setTexture("Tex", showSource ? sourceTexture : pass->compressedTexture());
         renderer->setSamplerState("filter", linearClamp);
     }
+    renderer->setConstantBytes("halfSize", &halfSize, sizeof halfSize);
     renderer->setDepthState(noDepthTest, 0);
     renderer->apply();
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);

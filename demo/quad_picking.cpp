@@ -20,7 +20,8 @@ bool pickQuad(const QuadCamera& camera, int x, int y, int width, int height, vec
     if (distance <= 0) return false;
     float px = camera.position.x + distance * direction.x;
     float py = camera.position.y + distance * direction.y;
-    vec2 uv = {(px + QUAD_HALF_SIZE) / (2 * QUAD_HALF_SIZE), (QUAD_HALF_SIZE - py) / (2 * QUAD_HALF_SIZE)};
+    const vec2 h = camera.halfSize;
+    vec2 uv = {(px + h.x) / (2 * h.x), (h.y - py) / (2 * h.y)};
     if (!(uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1)) return false;
     *texCoord = uv;
     return true;

@@ -1,9 +1,10 @@
 #pragma once
 // Which point of the picture's quad lies under a pixel of the window: the
 // ray from the camera through the pixel's centre meets the plane z = 0,
-// where the quad is a square of side 2 QUAD_HALF_SIZE centred on the z axis
-// (as viewTex.shd draws it), texture coordinate (0, 0) at its top-left
-// corner (-h, +h) and (1, 1) at its bottom-right (+h, -h).
+// where the quad is a rectangle of half sizes (hx, hy) centred on the z axis
+// (as viewTex.shd draws it; a square of side 2 QUAD_HALF_SIZE unless the
+// picture's aspect makes one side shorter), texture coordinate (0, 0) at its
+// top-left corner (-hx, +hy) and (1, 1) at its bottom-right (+hx, -hy).
 
 #include "math/matrix.h"
 #include "math/vector.h"
@@ -14,6 +15,7 @@ struct QuadCamera {
     mat4 projection;  // a symmetric perspective projection (w = eye-space z)
     mat4 rotation;    // the view's rotation: view = rotation * translation(-position)
     vec3 position;
+    vec2 halfSize = {QUAD_HALF_SIZE, QUAD_HALF_SIZE};  // the quad's (hx, hy)
 };
 
 // True with the texture coordinate (both in [0, 1]) when the ray through
