@@ -302,12 +302,8 @@ FrameTextures App::frameTextures() const {
 }
 
 QuadCamera App::camera() const {
-    // The longer side as long as the square's, the picture's aspect giving the other.
-    const float aspect = float(pass->sourceWidth()) / float(pass->sourceHeight());
-    const vec2 halfSize = aspect >= 1 ? vec2{QUAD_HALF_SIZE, QUAD_HALF_SIZE / aspect}
-                                      : vec2{QUAD_HALF_SIZE * aspect, QUAD_HALF_SIZE};
     return QuadCamera{toZeroOneDepth(perspectiveProjection(1.5f, width, height, 0.001f, 10.0f)),
-                      pitchYawRotation(-wx, -wy), camPos, halfSize};
+                      pitchYawRotation(-wx, -wy), camPos, quadHalfSize(pass->sourceWidth(), pass->sourceHeight())};
 }
 
 void App::clearBackground() {
@@ -337,10 +333,10 @@ void App::showPicture() {
     mat4 view = pitchYawRotation(-wx, -wy) * translation({-camPos.x, -camPos.y, -camPos.z});
     mat4 viewProj = projection * view;
 
-    // The quad takes the picture's aspect (camera().halfSize); the BC1
-    // texture's padding past the picture stays unseen.
+    // The quad takes the picture's aspect; the BC1 texture's padding past
+    // the picture stays unseen.
     const bool showSource = keys[KEY_F5];
-    const vec2 halfSize = camera().halfSize;
+    const vec2 halfSize = quadHalfSize(pass->sourceWidth(), pass->sourceHeight());
     const float texCoordScale[2] = {
         showSource ? 1.0f : float(pass->sourceWidth()) / float(pass->blocksWide() * BC1_BLOCK_SIZE),
         showSource ? 1.0f : float(pass->sourceHeight()) / float(pass->blocksHigh() * BC1_BLOCK_SIZE)};
@@ -351,11 +347,11 @@ void App::showPicture() {
         if (viewShader == ID_NONE) return;
         renderer->setShader(viewShader);
         renderer->setConstantBytes("viewProj", &viewProj, sizeof viewProj);
+        renderer->setConstantBytes("halfSize", &halfSize, sizeof halfSize);
         renderer->setConstantBytes("texCoordScale", texCoordScale, sizeof texCoordScale);
         renderer->setTexture("Tex", showSource ? sourceTexture : pass->compressedTexture());
         renderer->setSamplerState("filter", linearClamp);
     }
-    renderer->setConstantBytes("halfSize", &halfSize, sizeof halfSize);
     renderer->setDepthState(noDepthTest, 0);
     renderer->apply();
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);

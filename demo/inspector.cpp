@@ -205,9 +205,11 @@ bool Inspector::selectView(const FrameTextures& frame, const mat4& viewProj, boo
     const float compressedScale[2] = {float(frame.width) / float(desc.Width), float(frame.height) / float(desc.Height)};
     const int selected[2] = {selectedX, selectedY};
     const float gain = float(settings.gain), grid = settings.grid ? 1.0f : 0.0f;
+    const vec2 halfSize = quadHalfSize(frame.width, frame.height);
 
     renderer->setShader(viewShader);
     renderer->setConstantBytes("viewProj", &viewProj, sizeof viewProj);
+    renderer->setConstantBytes("halfSize", &halfSize, sizeof halfSize);
     renderer->setConstantBytes("view", &view, sizeof view);
     renderer->setConstantBytes("gain", &gain, sizeof gain);
     renderer->setConstantBytes("grid", &grid, sizeof grid);

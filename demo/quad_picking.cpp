@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+vec2 quadHalfSize(int width, int height) {
+    if (width < 1 || height < 1) return {QUAD_HALF_SIZE, QUAD_HALF_SIZE};
+    const float aspect = float(width) / float(height);
+    return aspect >= 1 ? vec2{QUAD_HALF_SIZE, QUAD_HALF_SIZE / aspect} : vec2{QUAD_HALF_SIZE * aspect, QUAD_HALF_SIZE};
+}
+
 bool pickQuad(const QuadCamera& camera, int x, int y, int width, int height, vec2* texCoord) {
     if (width < 1 || height < 1) return false;
     // The pixel's centre in normalised device coordinates (y up), then its

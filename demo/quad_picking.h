@@ -11,6 +11,10 @@
 
 constexpr float QUAD_HALF_SIZE = 0.6f;
 
+// The quad's half sizes for a width x height picture: the longer side's
+// half is QUAD_HALF_SIZE, the picture's aspect gives the other.
+vec2 quadHalfSize(int width, int height);
+
 struct QuadCamera {
     mat4 projection;  // a symmetric perspective projection (w = eye-space z)
     mat4 rotation;    // the view's rotation: view = rotation * translation(-position)
