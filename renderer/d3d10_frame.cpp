@@ -10,6 +10,7 @@
 #include "renderer/direct3d10_renderer.h"
 #include "renderer/shader_stages.h"
 
+#include "gpu/event_wait.h"
 #include "gpu/ref.h"
 #include "host/app_services.h"
 
@@ -180,19 +181,10 @@ void Direct3D10Renderer::finish() {
             return;
         }
     }
-    eventQuery->End();
     device->Flush();
-    // Polled without sleeping; a query that fails (the device is gone) will
-    // never report completion, so that ends the wait too.
-    for (;;) {
-        BOOL done = FALSE;
-        HRESULT hr = eventQuery->GetData(&done, sizeof done, 0);
-        if (FAILED(hr)) {
-            reportQueryFailure();
-            return;
-        }
-        if (hr == S_OK && done) return;
-    }
+    // No time limit; a query that fails (the device is gone) will never
+    // report completion, so that ends the wait too.
+    if (waitForDevice(eventQuery) != S_OK) reportQueryFailure();
 }
 
 void Direct3D10Renderer::reportQueryFailure() {

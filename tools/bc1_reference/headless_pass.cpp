@@ -1,11 +1,11 @@
 #include "tools/bc1_reference/headless_pass.h"
 
 #include "gpu/device.h"
+#include "gpu/event_wait.h"
 #include "image/image.h"
 #include "renderer/direct3d10_renderer.h"
 
 #include <chrono>
-#include <thread>
 
 HeadlessPass::~HeadlessPass() {
     if (done) done->Release();
@@ -58,15 +58,8 @@ bool HeadlessPass::encode(Encoder encoder, std::vector<uint8_t>* blocks, std::st
 }
 
 bool HeadlessPass::finish() {
-    done->End();
-    // Polled until done; a device that never finishes fails after a minute.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    BOOL finished = FALSE;
-    while (done->GetData(&finished, sizeof finished, 0) != S_OK || !finished) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
+    // A device that never finishes fails after a minute.
+    return waitForDevice(done, std::chrono::seconds(60)) == S_OK;
 }
 
 double HeadlessPass::secondsPerPass(Encoder encoder, int passes) {

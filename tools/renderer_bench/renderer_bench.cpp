@@ -17,6 +17,7 @@
 
 #include "gpu/blob.h"
 #include "gpu/device.h"
+#include "gpu/event_wait.h"
 #include "gpu/shader_compiler.h"
 #include "gpu/shader_reflection.h"
 #include "renderer/direct3d10_renderer.h"
@@ -149,15 +150,6 @@ std::vector<uint32_t> readBack(ID3D10Device1* device, ID3D10Texture2D* texture) 
         staging->Release();
     }
     return pixels;
-}
-
-// Waits for the device with an event query (what the renderer's finish does).
-void waitForDevice(ID3D10Device1* device, ID3D10Query* query) {
-    query->End();
-    device->Flush();
-    BOOL done = FALSE;
-    while (query->GetData(&done, sizeof done, 0) == S_FALSE) {
-    }
 }
 
 // ---- the renderer's side
@@ -459,11 +451,11 @@ struct Timing {
 };
 
 template <class Work>
-void measure(Timing& timing, ID3D10Device1* device, ID3D10Query* query, Work work) {
+void measure(Timing& timing, ID3D10Query* query, Work work) {
     const Clock::time_point start = Clock::now();
     work();
     const Clock::time_point issued = Clock::now();
-    waitForDevice(device, query);
+    waitForDevice(query);
     const Clock::time_point finished = Clock::now();
     timing.issue.push_back(milliseconds(start, issued));
     timing.total.push_back(milliseconds(start, finished));
@@ -514,21 +506,21 @@ int main(int argc, char** argv) {
         direct.begin();
         direct.cycles();
         direct.dialog(widgets);
-        waitForDevice(device, query);
+        waitForDevice(query);
     }
     Timing oursCycle, directCycle, oursDialog, directDialog;
     for (int done = 0; done < frames; done += 5) {
         for (int i = 0; i < 5; ++i) {
             ours.begin();
-            measure(oursCycle, device, query, [&] { ours.cycles(); });
+            measure(oursCycle, query, [&] { ours.cycles(); });
             ours.begin();
-            measure(oursDialog, device, query, [&] { ours.dialog(widgets); });
+            measure(oursDialog, query, [&] { ours.dialog(widgets); });
         }
         for (int i = 0; i < 5; ++i) {
             direct.begin();
-            measure(directCycle, device, query, [&] { direct.cycles(); });
+            measure(directCycle, query, [&] { direct.cycles(); });
             direct.begin();
-            measure(directDialog, device, query, [&] { direct.dialog(widgets); });
+            measure(directDialog, query, [&] { direct.dialog(widgets); });
         }
     }
     std::printf("%d samples each; cycle: %d solid 2D draws per sample; dialog frame: %d rectangles, %d strings\n",
