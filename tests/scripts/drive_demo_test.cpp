@@ -61,12 +61,14 @@ protected:
         if (!root.empty()) fs::remove_all(root);
     }
 
-    // drive-demo with a deadline far beyond its own bounded waits.
+    // drive-demo with a deadline far beyond its own bounded waits. At the
+    // deadline its whole process group is killed, the program too, which
+    // would otherwise keep the output pipe open.
     Result drive() {
         const std::string source = std::getenv("VARENNA_SOURCE_DIR");
         const std::string build = std::getenv("VARENNA_BINARY_DIR");
-        return runCommand("HOME='" + (root / "home").string() + "' XDG_CONFIG_HOME= timeout 150 bash '" + source +
-                          "/scripts/drive-demo' '" + (root / "app/bin/varenna").string() + "' '" + build +
+        return runCommand("HOME='" + (root / "home").string() + "' XDG_CONFIG_HOME= timeout -s KILL 150 bash '" +
+                          source + "/scripts/drive-demo' '" + (root / "app/bin/varenna").string() + "' '" + build +
                           "/bin/to_png' '" + run().string() + "'");
     }
     fs::path run() const { return root / "run"; }
@@ -110,7 +112,7 @@ TEST_F(DriveDemo, AnErrorBoxEndsTheRunWithItsText) {
             }
         }
         Result result = drive();
-        EXPECT_NE(result.status, 124) << "timed out:\n" << result.output;
+        EXPECT_NE(result.status, 128 + 9) << "timed out:\n" << result.output;
         EXPECT_NE(result.status, 0) << result.output;
         EXPECT_NE(result.output.find(c.text), std::string::npos) << result.output;
         EXPECT_TRUE(homeIsUntouched());
