@@ -4,7 +4,6 @@
 #include "gui/dialog.h"
 #include "gui/key_waiter_button.h"
 #include "gui/label.h"
-#include "host/key_names.h"
 
 #include <cstdio>
 
@@ -72,13 +71,11 @@ public:
             showNote("Options dialog", "must keep a key");
             return false;
         }
-        if (const KeyAction* other = actionBoundTo(key, button->targetKey)) {
-            const char* name = virtualKeyName(UINT(key));
-            char line[64];
-            if (name != nullptr)
-                std::snprintf(line, sizeof(line), "%s is taken by", name);
-            else
-                std::snprintf(line, sizeof(line), "#%d is taken by", key);
+        // Any number of actions may be unbound.
+        const KeyAction* other = key != 0 ? actionBoundTo(key, button->targetKey) : nullptr;
+        if (other != nullptr) {
+            char number[16], line[64];
+            std::snprintf(line, sizeof(line), "%s is taken by", boundKeyName(key, number, sizeof(number)));
             showNote(line, other->caption);
             return false;
         }

@@ -13,6 +13,13 @@ const float CAPTION_SHARE = 0.55f;
 
 }  // namespace
 
+const char* boundKeyName(int key, char* buffer, size_t size) {
+    if (key == 0) return "none";
+    if (const char* name = virtualKeyName(UINT(key))) return name;
+    std::snprintf(buffer, size, "#%d", key);
+    return buffer;
+}
+
 KeyWaiterButton::KeyWaiterButton(float left, float top, float w, float h, const char* caption, int* binding)
     : PushButton(left, top, w, h, caption), targetKey(binding), waiting(false), guard(nullptr) {
     if (*targetKey == 0) color = UNBOUND_COLOR;
@@ -51,11 +58,7 @@ void KeyWaiterButton::draw(Renderer* renderer, FontID font, SamplerStateID sampl
     drawButton(renderer, "", font, sampler, blend, depth);  // fill and outline
 
     char number[16];
-    const char* keyName = *targetKey == 0 ? "none" : virtualKeyName(UINT(*targetKey));
-    if (keyName == nullptr) {
-        std::snprintf(number, sizeof(number), "#%d", *targetKey);
-        keyName = number;
-    }
+    const char* keyName = boundKeyName(*targetKey, number, sizeof(number));
     struct Line {
         const char* text;
         float top, height;

@@ -9,7 +9,14 @@
 
 #include "gui/push_button.h"
 
+#include <cstddef>
+
 class KeyWaiterButton;
+
+// The name a key button shows for a binding: the key's name
+// (host/key_names.h), "none" for 0 (unbound), else "#<code>" written into
+// `buffer`.
+const char* boundKeyName(int key, char* buffer, size_t size);
 
 // Asked by a waiting key button before it changes its binding, so that the
 // owner of all the bindings can keep them consistent (one action per key,

@@ -344,6 +344,14 @@ TEST_F(OptionsDialog, TheKeyDialogRefusesAKeyAnotherActionHasAndSaysWhich) {
     EXPECT_EQ(app.keyForward, 'W');
     EXPECT_EQ(noteOf(keys), (std::vector<std::string>{"", ""})) << "a binding made clears the note";
 
+    // Any number of actions may be left without a key.
+    clickButton(210 + 50, 60 + 20);  // "Left"
+    press(46);
+    clickButton(340 + 50, 60 + 20);  // "Right"
+    press(46);
+    EXPECT_EQ(app.keyLeft, 0);
+    EXPECT_EQ(app.keyRight, 0);
+
     clickButton(10 + 95, 260 + 17);  // "Options dialog"
     press(46);                        // Delete would leave nothing to open the options with
     EXPECT_EQ(app.keyOptions, 112);
