@@ -41,16 +41,26 @@ int realSchedGetaffinity(pid_t pid, size_t size, cpu_set_t* set) {
     return real(pid, size, set);
 }
 
+// What a thread started from a pinned one needs: its routine, and the flag
+// by which its creator says it is done with the thread's handle. Owned by the
+// new thread once `released` is set.
 struct ThreadStart {
     void* (*routine)(void*);
     void* argument;
+    std::atomic<bool> released{false};
 };
 
 void* startUnconfined(void* p) {
-    ThreadStart start = *static_cast<ThreadStart*>(p);
-    delete static_cast<ThreadStart*>(p);
+    ThreadStart* start = static_cast<ThreadStart*>(p);
     pthread_setaffinity_np(pthread_self(), sizeof unconfined, &unconfined);
-    return start.routine(start.argument);
+    // The thread must not end before its creator has set its affinity: the
+    // handle of a thread that has ended names no thread (its id reads 0),
+    // and setting the affinity of id 0 would unpin the creator itself.
+    while (!start->released.load(std::memory_order_acquire)) sched_yield();
+    void* (*routine)(void*) = start->routine;
+    void* argument = start->argument;
+    delete start;
+    return routine(argument);
 }
 
 // True when the attributes give the thread an affinity of its own (without
@@ -62,11 +72,6 @@ bool hasOwnAffinity(const pthread_attr_t* attr) {
     return CPU_COUNT(&set) < CPU_SETSIZE;
 }
 
-bool joinable(const pthread_attr_t* attr) {
-    int state = PTHREAD_CREATE_JOINABLE;
-    return !attr || (pthread_attr_getdetachstate(attr, &state) == 0 && state == PTHREAD_CREATE_JOINABLE);
-}
-
 }  // namespace
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*routine)(void*),
@@ -74,8 +79,10 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, voi
     static PthreadCreate real = nextSymbol<PthreadCreate>("pthread_create");
     if (!pinned.load() || hasOwnAffinity(attr)) return real(thread, attr, routine, argument);
     // Callers are C code: no exception may leave here.
-    ThreadStart* start = new (std::nothrow) ThreadStart{routine, argument};
+    ThreadStart* start = new (std::nothrow) ThreadStart;
     if (!start) return EAGAIN;
+    start->routine = routine;
+    start->argument = argument;
     int result = real(thread, attr, startUnconfined, start);
     if (result != 0) {
         delete start;
@@ -83,10 +90,11 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, voi
     }
     // The new thread starts with its creator's pinned affinity and may wait
     // behind the creator on that one processor before it runs far enough to
-    // free itself; freed from here, it is unconfined once this returns. A
-    // detached thread may already be gone, so its handle is not touched (it
-    // frees itself).
-    if (joinable(attr)) pthread_setaffinity_np(*thread, sizeof unconfined, &unconfined);
+    // free itself; freed from here, it is unconfined once this returns. It
+    // waits for the release below, so its handle still names it (even a
+    // detached thread's).
+    pthread_setaffinity_np(*thread, sizeof unconfined, &unconfined);
+    start->released.store(true, std::memory_order_release);
     return result;
 }
 

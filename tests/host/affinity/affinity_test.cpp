@@ -122,3 +122,31 @@ TEST(HostAffinity, RefusedMasksAndHandlesChangeNothing) {
     cpu_set_t after = threadAffinity();
     EXPECT_TRUE(CPU_EQUAL(&after, &original));
 }
+
+// A thread that ends before its creator's pthread_create returns has a handle
+// naming no thread; the creator must not then unpin itself by setting "its"
+// affinity. Many short threads, joinable and detached, make the race likely.
+TEST(HostAffinity, ShortLivedThreadsLeaveTheirCreatorPinned) {
+    const cpu_set_t original = threadAffinity();
+    if (CPU_COUNT(&original) < 2) GTEST_SKIP() << "needs two processors to tell pinned from unpinned";
+    const int first = lowestCpu(original);
+    ASSERT_LT(first, 64);
+    ASSERT_NE(SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR(1) << first), 0u);
+    const cpu_set_t pinned = threadAffinity();
+    pthread_attr_t detached;
+    pthread_attr_init(&detached);
+    pthread_attr_setdetachstate(&detached, PTHREAD_CREATE_DETACHED);
+    auto nothing = [](void*) -> void* { return nullptr; };
+    for (int i = 0; i < 2000; i++) {
+        pthread_t thread;
+        if (i % 2) {
+            ASSERT_EQ(pthread_create(&thread, &detached, nothing, nullptr), 0);
+        } else {
+            ASSERT_EQ(pthread_create(&thread, nullptr, nothing, nullptr), 0);
+            pthread_join(thread, nullptr);
+        }
+        const cpu_set_t now = threadAffinity();
+        ASSERT_TRUE(CPU_EQUAL(&now, &pinned)) << "unpinned by thread " << i;
+    }
+    pthread_attr_destroy(&detached);
+}
