@@ -13,6 +13,7 @@
 #include "platform/display_modes.h"
 #include "platform/entry.h"
 #include "platform/window_placement.h"
+#include "renderer/default_states.h"
 #include "renderer/direct3d10_renderer.h"
 
 #include <algorithm>
@@ -22,8 +23,6 @@
 namespace {
 
 const UINT MWA_FRAMEWORK_HANDLES_WINDOW = DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER;
-const UINT GUI_MAX_ANISOTROPY = 16;
-const uint8_t STENCIL_MASK_ALL = 0xFF;
 
 DXGI_FORMAT depthFormatFor(int depthBits) {
     switch (depthBits) {
@@ -167,18 +166,15 @@ bool D3D10App::initDevice() {
         if (sampleCountSupported(samples)) supported[supportedCount++] = samples;
     fillAntiAliasList(antiAliasList, supported, supportedCount, antiAliasSamples);
 
-    // In this order: the first rasterizer state is the renderer's fallback.
-    linearClamp = renderer->addSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0,
-                                            GUI_MAX_ANISOTROPY, COMPARE_NONE);
+    const DefaultStates states = addDefaultStates(renderer);
+    linearClamp = states.linearClamp;
     defaultFont = renderer->addFont(linearClamp);
-    blendSrcAlpha = renderer->addBlendState(BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA, BLENDMODE_ADD, COLOR_MASK_ALL);
-    noDepthTest = renderer->addDepthState(false, false, COMPARE_LEQUAL, false, STENCIL_MASK_ALL, COMPARE_ALWAYS,
-                                          STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP);
-    noDepthWrite = renderer->addDepthState(true, false, COMPARE_LEQUAL, false, STENCIL_MASK_ALL, COMPARE_ALWAYS,
-                                           STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP);
-    cullNone = renderer->addRasterizerState(CULL_NONE, FILL_SOLID, true, false);
-    cullBack = renderer->addRasterizerState(CULL_BACK, FILL_SOLID, true, false);
-    cullFront = renderer->addRasterizerState(CULL_FRONT, FILL_SOLID, true, false);
+    blendSrcAlpha = states.blendSrcAlpha;
+    noDepthTest = states.noDepthTest;
+    noDepthWrite = states.noDepthWrite;
+    cullNone = states.cullNone;
+    cullBack = states.cullBack;
+    cullFront = states.cullFront;
     return true;
 }
 

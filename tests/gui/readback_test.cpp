@@ -11,6 +11,7 @@
 #include "gui/push_button.h"
 #include "gui/slider.h"
 #include "image/png.h"
+#include "renderer/default_states.h"
 #include "renderer/direct3d10_renderer.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ Rgb blendOver(float r, float g, float b, float a, Rgb dst) {
     return {mix(r, dst.r), mix(g, dst.g), mix(b, dst.b)};
 }
 
-class DialogReadbackTest : public ::testing::Test {
+class DialogReadbackTest : public ::testing::Test, protected DefaultStates {
 protected:
     void SetUp() override {
         ASSERT_EQ(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
@@ -53,13 +54,9 @@ protected:
         // The renderer and the GUI's states, in the order the device layer makes them.
         renderer = new Direct3D10Renderer(device);
         renderer->setFrameBuffer(backBufferRTV, nullptr);
-        linearClamp = renderer->addSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 16, 0);
+        static_cast<DefaultStates&>(*this) = addDefaultStates(renderer);
         font = loadTestFont();
-        blendSrcAlpha =
-            renderer->addBlendState(BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA, BLENDMODE_ADD, COLOR_MASK_ALL);
-        noDepthTest = renderer->addDepthState(false, false, COMPARE_LEQUAL, false, 0xFF, COMPARE_ALWAYS, STENCIL_KEEP,
-                                              STENCIL_KEEP, STENCIL_KEEP);
-        ASSERT_EQ(renderer->addRasterizerState(CULL_NONE, FILL_SOLID, true, false), 0);
+        ASSERT_EQ(cullNone, 0);
         cornerTexture = ID_NONE;
         checkTexture = ID_NONE;
     }
@@ -136,10 +133,7 @@ protected:
     ID3D10Texture2D* backBuffer = nullptr;
     ID3D10RenderTargetView* backBufferRTV = nullptr;
     Direct3D10Renderer* renderer = nullptr;
-    SamplerStateID linearClamp = ID_NONE;
     FontID font = ID_NONE;
-    BlendStateID blendSrcAlpha = ID_NONE;
-    DepthStateID noDepthTest = ID_NONE;
 };
 
 TEST_F(DialogReadbackTest, DialogWithEveryWidgetKind) {

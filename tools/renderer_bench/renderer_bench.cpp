@@ -20,6 +20,7 @@
 #include "gpu/event_wait.h"
 #include "gpu/shader_compiler.h"
 #include "gpu/shader_reflection.h"
+#include "renderer/default_states.h"
 #include "renderer/direct3d10_renderer.h"
 
 #include <unistd.h>
@@ -169,15 +170,11 @@ struct RendererSide {
         if (!target) return false;
         renderer = new Direct3D10Renderer(device);
         renderer->setFrameBuffer(targetView, nullptr);
-        linearClamp = renderer->addSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 16, 0);
+        const DefaultStates states = addDefaultStates(renderer);
+        linearClamp = states.linearClamp;
+        blendSrcAlpha = states.blendSrcAlpha;
+        noDepthTest = states.noDepthTest;
         font = renderer->addFont(linearClamp);
-        blendSrcAlpha =
-            renderer->addBlendState(BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA, BLENDMODE_ADD, COLOR_MASK_ALL);
-        noDepthTest = renderer->addDepthState(false, false, COMPARE_LEQUAL, false, 0xFF, COMPARE_ALWAYS,
-                                              STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP);
-        renderer->addDepthState(true, false, COMPARE_LEQUAL, false, 0xFF, COMPARE_ALWAYS, STENCIL_KEEP, STENCIL_KEEP,
-                                STENCIL_KEEP);
-        renderer->addRasterizerState(CULL_NONE, FILL_SOLID, true, false);
         pointClamp = renderer->addSamplerState(FILTER_NEAREST, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
         Image corner;
         std::vector<uint32_t> texels(16 * 16);

@@ -18,15 +18,7 @@ void RendererTest::SetUp() {
     recorder = new RecordingDevice(spy);
     renderer = new OpenRenderer(recorder);
 
-    linearClamp = renderer->addSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0.0f, 16, 0);
-    blendSrcAlpha = renderer->addBlendState(BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA, BLENDMODE_ADD, COLOR_MASK_ALL);
-    noDepthTest = renderer->addDepthState(false, false, COMPARE_LEQUAL, false, 0xFF, COMPARE_ALWAYS, STENCIL_KEEP,
-                                          STENCIL_KEEP, STENCIL_KEEP);
-    noDepthWrite = renderer->addDepthState(true, false, COMPARE_LEQUAL, false, 0xFF, COMPARE_ALWAYS, STENCIL_KEEP,
-                                           STENCIL_KEEP, STENCIL_KEEP);
-    cullNone = renderer->addRasterizerState(CULL_NONE, FILL_SOLID, true, false);
-    cullBack = renderer->addRasterizerState(CULL_BACK, FILL_SOLID, true, false);
-    cullFront = renderer->addRasterizerState(CULL_FRONT, FILL_SOLID, true, false);
+    static_cast<DefaultStates&>(*this) = addDefaultStates(renderer);
     ASSERT_EQ(cullNone, 0);
     ASSERT_EQ(cullFront, 2);
     forget();

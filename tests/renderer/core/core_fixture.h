@@ -6,6 +6,7 @@
 // errorMessage are read back from standard error.
 
 #include "gpu/testing/recording_device.h"
+#include "renderer/default_states.h"
 #include "renderer/direct3d10_renderer.h"
 #include "tests/renderer/core/binding_spy.h"
 
@@ -32,7 +33,7 @@ public:
     using Direct3D10Renderer::selectedSamplers;
 };
 
-class RendererTest : public ::testing::Test {
+class RendererTest : public ::testing::Test, protected DefaultStates {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -59,12 +60,7 @@ protected:
     BindingSpy* spy = nullptr;
     RecordingDevice* recorder = nullptr;
     OpenRenderer* renderer = nullptr;
-
-    // The device layer's default states.
-    SamplerStateID linearClamp = ID_NONE;
-    BlendStateID blendSrcAlpha = ID_NONE;
-    DepthStateID noDepthTest = ID_NONE, noDepthWrite = ID_NONE;
-    RasterizerStateID cullNone = ID_NONE, cullBack = ID_NONE, cullFront = ID_NONE;
+    // The device layer's default states come from DefaultStates.
 };
 
 // Shader texts used by several tests.

@@ -7,6 +7,7 @@
 // 2D texture as 32-bit words; and a PNG of a readback to look at.
 
 #include "gpu/testing/recording_device.h"
+#include "renderer/default_states.h"
 #include "renderer/direct3d10_renderer.h"
 #include "tests/renderer/drawing/faulty_device.h"
 
@@ -44,7 +45,7 @@ constexpr uint32_t rgba(unsigned r, unsigned g, unsigned b, unsigned a = 255) {
 bool near(uint32_t a, uint32_t b, int tolerance = 1);
 std::string hex(uint32_t word);
 
-class DrawingTest : public ::testing::Test {
+class DrawingTest : public ::testing::Test, protected DefaultStates {
 protected:
     static constexpr int backBufferWidth = 64;
     static constexpr int backBufferHeight = 48;
@@ -81,11 +82,9 @@ protected:
     ID3D10Texture2D* backBuffer = nullptr;
     ID3D10RenderTargetView* backBufferRTV = nullptr;
 
-    // The application's default states, and a point sampler for exact texels.
-    SamplerStateID linearClamp = ID_NONE, pointClamp = ID_NONE;
-    BlendStateID blendSrcAlpha = ID_NONE;
-    DepthStateID noDepthTest = ID_NONE, noDepthWrite = ID_NONE;
-    RasterizerStateID cullNone = ID_NONE, cullBack = ID_NONE, cullFront = ID_NONE;
+    // With the application's default states (DefaultStates), a point
+    // sampler for exact texels.
+    SamplerStateID pointClamp = ID_NONE;
 };
 
 // The vertex stage that covers the bound target with one triangle made from

@@ -526,11 +526,9 @@ TEST_F(DrawingTest, DestroyingTheRendererReleasesEverythingItMade) {
 
     renderer = new InspectableRenderer(recording);
     renderer->setFrameBuffer(backBufferRTV, nullptr);
+    static_cast<DefaultStates&>(*this) = addDefaultStates(renderer);
     pointClamp = renderer->addSamplerState(FILTER_NEAREST, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
-    blendSrcAlpha = renderer->addBlendState(BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA, BLENDMODE_ADD, COLOR_MASK_ALL);
-    noDepthTest = renderer->addDepthState(false, false, COMPARE_LEQUAL, false, 0xFF, COMPARE_ALWAYS, STENCIL_KEEP,
-                                          STENCIL_KEEP, STENCIL_KEEP);
-    ASSERT_EQ(renderer->addRasterizerState(CULL_NONE, FILL_SOLID, true, false), 0);
+    ASSERT_EQ(cullNone, 0);
     Image image;
     fillQuadrants(image, 4);
     const TextureID texture = renderer->addTexture(image, pointClamp, 0);
