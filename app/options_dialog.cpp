@@ -12,6 +12,7 @@
 
 #include "app/joystick_dialog.h"
 #include "app/key_dialog.h"
+#include "app/resolutions.h"
 #include "gui/check_box.h"
 #include "gui/dialog.h"
 #include "gui/drop_down_list.h"
@@ -28,25 +29,6 @@ const float DIALOG_WIDTH = 430, DIALOG_HEIGHT = 350;
 const char* const ANTI_ALIAS_ITEMS[] = {"None", "2x", "4x", "6x", "8x"};
 
 bool validItem(const DropDownList* list, int index) { return index >= 0 && unsigned(index) < list->items.count; }
-
-// The "<w>x<h>" item nearest to width x height (the smallest sum of squared
-// differences; the earlier on a tie), or -1 for an empty list.
-int nearestResolution(const DropDownList* list, int width, int height) {
-    int nearest = -1;
-    long long nearestDistance = 0;
-    for (unsigned i = 0; i < list->items.count; i++) {
-        const char* text = list->items[i];
-        const char* separator = std::strchr(text, 'x');
-        long long dw = std::atoi(text) - width;
-        long long dh = separator != nullptr ? std::atoi(separator + 1) - height : 0;
-        long long distance = dw * dw + dh * dh;
-        if (nearest < 0 || distance < nearestDistance) {
-            nearest = int(i);
-            nearestDistance = distance;
-        }
-    }
-    return nearest;
-}
 
 }  // namespace
 
@@ -135,11 +117,11 @@ void BaseApp::onButtonClicked(PushButton* button) {
             if (nearest >= 0) resolutionList->selectItem(nearest);
         }
         int resolution = resolutionList->selectedItem;
-        if (validItem(resolutionList, resolution)) {
-            const char* text = resolutionList->items[resolution];
-            config.setInt("FullscreenWidth", std::atoi(text));
-            if (const char* separator = std::strchr(text, 'x'))
-                config.setInt("FullscreenHeight", std::atoi(separator + 1));
+        int modeWidth = 0, modeHeight = 0;
+        if (validItem(resolutionList, resolution) &&
+            readResolution(resolutionList->items[resolution], &modeWidth, &modeHeight)) {
+            config.setInt("FullscreenWidth", modeWidth);
+            config.setInt("FullscreenHeight", modeHeight);
         }
 
         // "None" reads as 0 samples, "<n>x" as n: the device layer lists only

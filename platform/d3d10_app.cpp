@@ -3,6 +3,7 @@
 
 #include "platform/d3d10_app.h"
 
+#include "app/resolutions.h"
 #include "gpu/ref.h"
 #include "gui/dialog.h"
 #include "gui/drop_down_list.h"
@@ -81,6 +82,18 @@ bool D3D10App::initDevice() {
     if (modes == nullptr || FAILED(display.output->GetDisplayModeList(backBufferFormat, 0, &modeCount, modes)))
         modeCount = 0;
     DXGI_RATIONAL refreshRate = fillResolutionList(resolutionList, modes, modeCount, fullscreenWidth, fullscreenHeight);
+    // Fullscreen needs a size the display has. A saved one it lacks (the
+    // first start's 640 x 480, Alt+Enter, a settings file from another
+    // display) gives way to the nearest mode; the window would otherwise keep
+    // the size while the swap chain took the display's.
+    int nearest = fullscreen ? nearestResolution(resolutionList, fullscreenWidth, fullscreenHeight) : -1;
+    int modeWidth = 0, modeHeight = 0;
+    if (nearest >= 0 && readResolution(resolutionList->items[nearest], &modeWidth, &modeHeight) &&
+        (modeWidth != fullscreenWidth || modeHeight != fullscreenHeight)) {
+        width = fullscreenWidth = modeWidth;
+        height = fullscreenHeight = modeHeight;
+        refreshRate = fillResolutionList(resolutionList, modes, modeCount, fullscreenWidth, fullscreenHeight);
+    }
     std::free(modes);
 
     char title[256];

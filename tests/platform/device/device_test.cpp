@@ -251,6 +251,40 @@ TEST_F(DeviceTest, AltEnterSwitchesToFullscreenAndBackThroughRestarts) {
     EXPECT_EQ(record.exitDevices, 3);
 }
 
+// The first start's fullscreen size, 640 x 480, is no mode of the test
+// display: fullscreen takes the nearest mode instead, for the window as for
+// the swap chain (the window kept 640 x 480 under a title and a back buffer of
+// the display's size).
+TEST_F(DeviceTest, FullscreenAtASizeTheDisplayLacksTakesTheNearestMode) {
+    std::vector<std::string> sizes = listedSizes();
+    ASSERT_FALSE(sizes.empty());
+    if (std::find(sizes.begin(), sizes.end(), "640x480") != sizes.end())
+        GTEST_SKIP() << "the display has 640 x 480";
+    std::vector<TestApp::Step> steps = {
+        windowShown(window),
+        [&](TestApp& a) {
+            EXPECT_TRUE(a.fullscreen);
+            std::string size = std::to_string(a.width) + "x" + std::to_string(a.height);
+            EXPECT_NE(std::find(sizes.begin(), sizes.end(), size), sizes.end()) << size;
+            EXPECT_EQ(a.fullscreenWidth, a.width);
+            EXPECT_EQ(a.fullscreenHeight, a.height);
+            expectBackBufferSize(a, a.width, a.height);
+            XPicture picture;
+            EXPECT_TRUE(readXWindow(window, picture));
+            EXPECT_EQ(picture.width, a.width) << "the X window has the mode's size";
+            EXPECT_EQ(picture.height, a.height);
+            int selected = a.resolutionList->selectedItem;
+            EXPECT_TRUE(selected >= 0 && unsigned(selected) < a.resolutionList->items.count &&
+                        a.resolutionList->items[selected] == size)
+                << "the list shows the mode";
+            return true;
+        },
+        type(window, "Escape"),
+    };
+    EXPECT_EQ(run(steps, [](TestApp& a) { a.config.setInt("Fullscreen", 1); }), 0);
+    EXPECT_FALSE(record.timedOut);
+}
+
 // A window that shows nothing (unmapped, as when minimised) stops the frames
 // and the clock; the first frame after it is shown again covers the pause.
 TEST_F(DeviceTest, AHiddenWindowStopsFramesUntilItIsShownAgain) {
