@@ -48,30 +48,25 @@ const ConfigEntry* Config::find(const char* name) const {
     return nullptr;
 }
 
-ConfigEntry* Config::find(const char* name) {
-    return const_cast<ConfigEntry*>(static_cast<const Config*>(this)->find(name));
+ConfigEntry& Config::held(const char* name, uint32_t bits) const {
+    if (const ConfigEntry* found = find(name)) return const_cast<ConfigEntry&>(*found);
+    return entries[entries.add(ConfigEntry{copyText(name), bits, false})];
 }
 
-bool Config::getBool(const char* name, bool defaultValue) const {
-    const ConfigEntry* entry = find(name);
-    return entry != nullptr ? entry->value != 0 : defaultValue;
-}
+bool Config::getBool(const char* name, bool defaultValue) const { return held(name, defaultValue).value != 0; }
 
-int Config::getInt(const char* name, int defaultValue) const {
-    const ConfigEntry* entry = find(name);
-    return entry != nullptr ? int(entry->value) : defaultValue;
-}
+int Config::getInt(const char* name, int defaultValue) const { return int(held(name, uint32_t(defaultValue)).value); }
 
 float Config::getFloat(const char* name, float defaultValue) const {
-    const ConfigEntry* entry = find(name);
-    return entry != nullptr ? bitsFloat(entry->value) : defaultValue;
+    return bitsFloat(held(name, floatBits(defaultValue)).value);
 }
 
 void Config::set(const char* name, uint32_t bits, bool (*same)(uint32_t, uint32_t)) {
-    if (ConfigEntry* entry = find(name)) {
-        if (!same(entry->value, bits)) {
-            entry->value = bits;
-            entry->changed = true;
+    if (const ConfigEntry* found = find(name)) {
+        ConfigEntry& existing = const_cast<ConfigEntry&>(*found);
+        if (!same(existing.value, bits)) {
+            existing.value = bits;
+            existing.changed = true;
         }
         return;
     }
@@ -96,7 +91,9 @@ void Config::readRegistry() {
         DWORD size = sizeof(value);
         if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
             size == sizeof(value)) {
-            entries.add(ConfigEntry{copyText(name), value, false});
+            ConfigEntry& stored = held(name, value);
+            stored.value = value;
+            stored.changed = false;
         }
     }
     RegCloseKey(key);
@@ -113,12 +110,11 @@ bool Config::writeRegistry() {
                             nullptr) != ERROR_SUCCESS) {
             return false;
         }
-        // One value that fails (a full disk) does not stop the others, which
-        // may still fit.
         if (RegSetValueExA(key, entry.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&entry.value),
                            sizeof(entry.value)) != ERROR_SUCCESS)
             allWritten = false;
     }
-    if (key != nullptr) RegCloseKey(key);
+    // The values set above are written here, all in one rewrite of the key.
+    if (key != nullptr && RegCloseKey(key) != ERROR_SUCCESS) allWritten = false;
     return allWritten;
 }

@@ -27,6 +27,9 @@ struct RegistryValue {
     std::vector<BYTE> data;
 };
 
+// The longest value name, in bytes: what a reader's 256-byte buffer takes back.
+const size_t MAX_VALUE_NAME_LENGTH = 255;
+
 // Files larger than this are not settings of ours: treated as empty.
 const off_t maxKeyFileSize = 64 * 1024 * 1024;
 
@@ -249,7 +252,8 @@ KeyFileState readKeyFile(const std::string& path, KeyFile& file) {
     }
     ::close(fd);
 
-    size_t start = 0;
+    // A UTF-8 byte-order mark (an editor's) is no part of the first line.
+    size_t start = content.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
         if (end == std::string::npos) end = content.size();
@@ -472,7 +476,8 @@ struct HKEY__ {
     std::string path;     // the key's file
     std::string keyName;  // as given, for the file's comment line
     bool writable;
-    KeyFile file;         // as last read or written through this handle
+    KeyFile file;         // as last read or written through this handle, with its pending values
+    std::vector<RegistryValue> pending;  // set since the last write, in the order set; one per name
 };
 
 namespace {
@@ -516,7 +521,7 @@ LONG openKey(HKEY root, const char* subKey, REGSAM sam, bool create, HKEY* resul
     }
     path += "/" + components.back() + ".reg";
 
-    HKEY key = new HKEY__{path, subKey, (sam & KEY_SET_VALUE) != 0, {}};
+    HKEY key = new HKEY__{path, subKey, (sam & KEY_SET_VALUE) != 0, {}, {}};
     KeyFileState state = readKeyFile(path, key->file);
     bool created = false;
     LONG status = state == KEY_FILE_UNREADABLE ? ERROR_ACCESS_DENIED
@@ -538,6 +543,34 @@ LONG openKey(HKEY root, const char* subKey, REGSAM sam, bool create, HKEY* resul
 }
 
 bool isValidKey(HKEY key) { return key != nullptr && key != HKEY_CURRENT_USER; }
+
+// Creates or replaces a value of the file, keeping the name it has there.
+void setValue(KeyFile& file, const RegistryValue& value) {
+    RegistryValue* existing = file.find(value.name.c_str());
+    if (existing == nullptr) existing = &file.add(value.name.c_str(), value.type);
+    existing->type = value.type;
+    existing->data = value.data;
+}
+
+// Writes the key's pending values in one rewrite of its file: read, change
+// and write under the lock, so that values other writers set meanwhile, in
+// this process or another, are kept. On a failure they stay pending (a later
+// flush may find room for them) and the file is as it was.
+LONG writePending(HKEY__& key) {
+    if (key.pending.empty()) return ERROR_SUCCESS;
+    std::string target = writeTarget(key.path);
+    if (target.empty()) return ERROR_ACCESS_DENIED;
+    KeyLock lock(target);
+    if (lock.result() != ERROR_SUCCESS) return lock.result();
+    KeyFile file;
+    if (readKeyFile(key.path, file) == KEY_FILE_UNREADABLE) return ERROR_ACCESS_DENIED;
+    for (const RegistryValue& value : key.pending) setValue(file, value);
+    LONG status = writeKeyFile(target, key.keyName, file);
+    if (status != ERROR_SUCCESS) return status;
+    key.file = std::move(file);
+    key.pending.clear();
+    return ERROR_SUCCESS;
+}
 
 // Copies a value's bytes into the caller's buffer with the usual size protocol.
 LONG copyData(const RegistryValue& v, DWORD* type, BYTE* data, DWORD* dataLength) {
@@ -592,29 +625,34 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD t
     if (!isValidKey(key)) return ERROR_INVALID_HANDLE;
     if (!key->writable) return ERROR_ACCESS_DENIED;
     if (valueName == nullptr || valueName[0] == '\0') return ERROR_INVALID_PARAMETER;
+    if (std::strlen(valueName) > MAX_VALUE_NAME_LENGTH) return ERROR_INVALID_PARAMETER;
     if (data == nullptr && dataLength > 0) return ERROR_INVALID_PARAMETER;
     if (type == REG_DWORD && dataLength != 4) return ERROR_INVALID_PARAMETER;
 
-    std::string target = writeTarget(key->path);
-    if (target.empty()) return ERROR_ACCESS_DENIED;
-    // Read, change and write under the lock, so that values other writers
-    // set meanwhile, in this process or another, are kept.
-    KeyLock lock(target);
-    if (lock.result() != ERROR_SUCCESS) return lock.result();
-    KeyFile file;
-    if (readKeyFile(key->path, file) == KEY_FILE_UNREADABLE) return ERROR_ACCESS_DENIED;
-    RegistryValue* value = file.find(valueName);
-    if (value == nullptr) value = &file.add(valueName, type);
-    value->type = type;
-    value->data.assign(data, data + dataLength);
+    RegistryValue value{valueName, type, std::vector<BYTE>(data, data + dataLength)};
+    // A value the reader could not take back would refuse the whole write.
+    if (formatValue(value).size() > size_t(maxKeyFileSize)) return ERROR_FILE_TOO_LARGE;
+    setValue(key->file, value);
+    std::string folded = KeyFile::fold(valueName);
+    for (RegistryValue& waiting : key->pending) {
+        if (KeyFile::fold(waiting.name.c_str()) == folded) {
+            waiting.type = type;
+            waiting.data = std::move(value.data);
+            return ERROR_SUCCESS;
+        }
+    }
+    key->pending.push_back(std::move(value));
+    return ERROR_SUCCESS;
+}
 
-    LONG status = writeKeyFile(target, key->keyName, file);
-    if (status == ERROR_SUCCESS) key->file = std::move(file);
-    return status;
+LONG RegFlushKey(HKEY key) {
+    if (!isValidKey(key)) return ERROR_INVALID_HANDLE;
+    return writePending(*key);
 }
 
 LONG RegCloseKey(HKEY key) {
     if (!isValidKey(key)) return ERROR_INVALID_HANDLE;
+    LONG status = writePending(*key);
     delete key;
-    return ERROR_SUCCESS;
+    return status;
 }

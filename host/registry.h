@@ -15,12 +15,17 @@
 // stops the reader); of two values whose names differ only in case, the
 // first one counts.
 //
-// Writing: RegSetValueExA re-reads the file, changes the one value, keeps
+// Writing: RegSetValueExA changes the value in the handle (queries through
+// it see the change at once); RegFlushKey, and RegCloseKey, write every
+// value set through the handle since its last write in one rewrite of the
+// file, so that setting many values costs one write and a crash leaves all
+// or none of them. A write re-reads the file, changes the values, keeps
 // every other value (of any type) and every line it does not understand
 // (comments, damaged or foreign lines) as it was, and replaces the file
 // atomically (a temporary file unique to the write, flush, rename), so a
-// crash or a full disk leaves the previous file. The file keeps its
-// permission bits. Writers of one key, threads and processes alike, take
+// crash or a full disk leaves the previous file; the values then stay
+// pending in the handle for a later flush. The file keeps its permission
+// bits. A UTF-8 byte-order mark at the start of the file is skipped. Writers of one key, threads and processes alike, take
 // turns through an advisory lock on "<key file>.lock", so values two
 // programs set at once all survive. A write that would make the file larger
 // than the reader accepts (64 MiB) is refused with ERROR_FILE_TOO_LARGE.
@@ -81,9 +86,18 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLengt
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
                       DWORD* dataLength);
 
-// Creates or replaces a value and writes the key's file. The key must have
-// been opened for writing.
+// Creates or replaces a value, written by the next RegFlushKey or
+// RegCloseKey. The key must have been opened for writing. A name longer than
+// 255 bytes is refused (ERROR_INVALID_PARAMETER), as is a value the reader
+// would not take back (ERROR_FILE_TOO_LARGE).
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD dataLength);
 
+// Writes the values set through the handle since its last write; the
+// write's error (ERROR_DISK_FULL, ERROR_WRITE_FAULT, ERROR_FILE_TOO_LARGE,
+// ERROR_ACCESS_DENIED) when that fails, the values then still pending.
+LONG RegFlushKey(HKEY key);
+
+// Writes what is pending, as RegFlushKey does, and frees the handle (also
+// when the write fails; its error is returned).
 LONG RegCloseKey(HKEY key);

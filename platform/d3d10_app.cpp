@@ -135,7 +135,10 @@ bool D3D10App::initDevice() {
     // across runs, and a count of 0 would fail every start from then on.
     while (msaaSamples > 0 && !sampleCountSupported(msaaSamples)) msaaSamples -= 2;
     if (msaaSamples < 1 && sampleCountSupported(1)) msaaSamples = 1;
-    if (msaaSamples >= 1) antiAliasSamples = msaaSamples;
+    // The count in use becomes the setting; 0, the default, already means
+    // single sampling and stays (written back as 1 it would pass for a
+    // change of this run's and overwrite another program's).
+    if (msaaSamples > 1 || (msaaSamples == 1 && antiAliasSamples != 0)) antiAliasSamples = msaaSamples;
 
     DXGI_SWAP_CHAIN_DESC desc = {};
     desc.BufferDesc.Width = UINT(client.right - client.left);

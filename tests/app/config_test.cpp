@@ -130,23 +130,58 @@ TEST_F(Settings, MissingOrEmptyKeyGivesEveryDefault) {
     }
 }
 
-TEST_F(Settings, FullSaveWritesEverySavedRowAsDwordInOrderAndNeverKeyBenchmark) {
-    run();
+// Every row changed (the mode aside, so that the windowed size is saved):
+// each is written, as a DWORD, in the table's order; KeyBenchmark never is.
+TEST_F(Settings, ASaveWritesEveryChangedRowAsDwordInOrderAndNeverKeyBenchmark) {
+    run([](BaseApp& app) {
+        for (const Setting& s : settings) {
+            if (s.key == std::string("Fullscreen")) continue;
+            if (s.intField) app.*s.intField = s.defaultValue + 20;
+            if (s.boolField) app.*s.boolField = !s.defaultValue;
+        }
+        app.mouseSensibility = 0.004f;
+    });
     std::vector<StoredValue> values = stored();
-    ASSERT_EQ(values.size(), sizeof(saveOrder) / sizeof(saveOrder[0]));
+    std::vector<std::string> expected;
+    for (const char* name : saveOrder)
+        if (name != std::string("Fullscreen")) expected.push_back(name);
+    ASSERT_EQ(values.size(), expected.size());
     for (size_t i = 0; i < values.size(); i++) {
-        EXPECT_EQ(values[i].name, saveOrder[i]);
+        EXPECT_EQ(values[i].name, expected[i]);
         EXPECT_EQ(values[i].type, DWORD(REG_DWORD)) << values[i].name;
         EXPECT_EQ(values[i].data.size(), 4u) << values[i].name;
     }
-    for (const Setting& s : settings) {
-        if (s.saved) continue;
-        for (const StoredValue& v : values) EXPECT_NE(v.name, s.key);
-    }
-    // The stored values are the defaults.
     MinimalApp again;
     again.loadSettings();
-    for (const Setting& s : settings) EXPECT_EQ(fieldValue(again, s), s.defaultValue) << s.key;
+    for (const Setting& s : settings) {
+        if (s.key == std::string("Fullscreen")) continue;
+        int expectedValue = s.saved ? (s.intField ? s.defaultValue + 20 : !s.defaultValue) : s.defaultValue;
+        EXPECT_EQ(fieldValue(again, s), expectedValue) << s.key;
+    }
+}
+
+// A run writes only what it changed, against what it read or the default it
+// started with: a run without changes on a fresh folder makes no file, and
+// of two programs started on it, the later to quit keeps the other's change.
+TEST_F(Settings, OnlyWhatARunChangedIsWrittenSoTwoProgramsKeepEachOthersChanges) {
+    run();
+    struct stat info;
+    EXPECT_NE(stat(keyFile().c_str(), &info), 0) << "a run without changes wrote the settings";
+    {
+        MinimalApp first, second;  // both read the fresh folder
+        first.loadSettings();
+        second.loadSettings();
+        first.showFPS = false;
+        second.keyLeft = 65;
+        first.saveSettings();
+        second.saveSettings();
+    }  // destroyed in reverse order: the second writes first
+    MinimalApp next;
+    next.loadSettings();
+    EXPECT_FALSE(next.showFPS) << "the other program's defaults overwrote the change";
+    EXPECT_EQ(next.keyLeft, 65);
+    std::vector<StoredValue> values = stored();
+    EXPECT_EQ(values.size(), 2u);
 }
 
 TEST_F(Settings, StringUnderASettingsNameIsIgnoredThenReplacedByADword) {
@@ -158,6 +193,7 @@ TEST_F(Settings, StringUnderASettingsNameIsIgnoredThenReplacedByADword) {
         app.loadSettings();
         EXPECT_TRUE(app.showFPS);            // the default, not the string
         EXPECT_EQ(app.keyBenchmark, 121);
+        app.showFPS = false;  // a change: saved as a DWORD over the string
         app.saveSettings();
     }
     for (const StoredValue& v : stored()) {
@@ -165,7 +201,7 @@ TEST_F(Settings, StringUnderASettingsNameIsIgnoredThenReplacedByADword) {
             EXPECT_EQ(v.type, DWORD(REG_DWORD));
             DWORD value;
             memcpy(&value, v.data.data(), 4);
-            EXPECT_EQ(value, 1u);
+            EXPECT_EQ(value, 0u);
         }
         if (v.name == "KeyBenchmark") {
             EXPECT_EQ(v.type, DWORD(REG_SZ));  // read only: left alone
@@ -259,8 +295,19 @@ TEST_F(Settings, WindowedSizeSurvivesARunSpentInFullscreen) {
     EXPECT_EQ(next.height, 768);
 }
 
+// A run that saves a few rows from a file with every row (the first run
+// changed them all).
+void changeEveryRow(BaseApp& app) {
+    app.showFPS = false;
+    app.keyLeft = 65;
+    app.keyRight = 68;
+    app.width = 800;
+    app.height = 600;
+    app.mouseSensibility = 0.005f;
+}
+
 TEST_F(Settings, RunWithoutChangesDoesNotTouchTheFile) {
-    run();  // first run creates every row
+    run(changeEveryRow);
     struct stat before;
     ASSERT_EQ(stat(keyFile().c_str(), &before), 0);
     std::string content = readFile(keyFile());
@@ -275,7 +322,7 @@ TEST_F(Settings, RunWithoutChangesDoesNotTouchTheFile) {
 }
 
 TEST_F(Settings, InterruptedWriteLeavesThePreviousFileIntact) {
-    run();
+    run([](BaseApp& app) { app.width = 800; });
     std::string before = readFile(keyFile());
     {
         MinimalApp app;

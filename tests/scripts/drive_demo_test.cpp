@@ -84,7 +84,9 @@ TEST_F(DriveDemo, ARunKeepsItsFilesInItsOwnFolderAndSaysWhere) {
     EXPECT_NE(result.output.find("screenshot: " + (run() / "Screenshot00.dds").string()), std::string::npos)
         << result.output;
     EXPECT_TRUE(fs::exists(run() / "Screenshot00.png"));
-    EXPECT_TRUE(fs::exists(run() / "Tavik.reg"));
+    // A run that changes no setting writes no settings file; one that did
+    // would write it here, and the home stays untouched either way.
+    EXPECT_FALSE(fs::exists(run() / "Tavik.reg"));
     EXPECT_TRUE(fs::exists(run() / "stderr.txt"));
     EXPECT_TRUE(homeIsUntouched());
 }

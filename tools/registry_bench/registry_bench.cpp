@@ -1,11 +1,18 @@
 // Measures the settings registry at growing key sizes, side by side in one
-// run: for keys of 12,500 to 200,000 DWORD values it times, best of N runs,
+// run. First, for keys of 12,500 to 200,000 DWORD values it times, best of N
+// runs,
 //   read     open the key, enumerate every value and query each by name (what
 //            the settings store does at start-up), close
-//   set      change one value of the key (read, lock, write, rename)
+//   set      change one value of the key and flush it (read, lock, write,
+//            rename)
 // and prints the time per value of each. Reading is linear when the read
-// column stays flat as the key grows; a set rewrites the whole file, so its
+// column stays flat as the key grows; a write rewrites the whole file, so its
 // time per value stays flat too.
+//
+// Then the settings' write at quit: 30 changed values into keys of 0,
+// 100,000 and 1,000,000 other values, once
+//   per value   each value flushed on its own (a rewrite of the file each)
+//   one write   all 30 set through the handle, written by its close
 //
 // The keys live in a scratch configuration folder (XDG_CONFIG_HOME), removed
 // at the end.
@@ -61,9 +68,31 @@ double timeSet(DWORD value) {
         return -1;
     double start = now();
     LONG status = RegSetValueExA(key, "Value0", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
+    if (status == ERROR_SUCCESS) status = RegFlushKey(key);
     double elapsed = now() - start;
     RegCloseKey(key);
     return status == ERROR_SUCCESS ? elapsed : -1;
+}
+
+const int QUIT_VALUES = 30;
+
+// Seconds for writing QUIT_VALUES changed values through one handle, each
+// flushed on its own or all by the close; negative when a call fails.
+double timeQuitWrite(bool flushEach, DWORD value) {
+    double start = now();
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return -1;
+    bool ok = true;
+    for (int i = 0; i < QUIT_VALUES && ok; i++) {
+        std::string name = "Setting" + std::to_string(i);
+        ok = RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value)) ==
+             ERROR_SUCCESS;
+        if (ok && flushEach) ok = RegFlushKey(key) == ERROR_SUCCESS;
+    }
+    if (RegCloseKey(key) != ERROR_SUCCESS) ok = false;
+    return ok ? now() - start : -1;
 }
 
 } // namespace
@@ -101,6 +130,22 @@ int main(int argc, char **argv) {
         if (ok)
             printf("%10d %12.2f %14.1f %12.2f %14.1f\n", count, bestRead * 1e3, bestRead * 1e9 / count, bestSet * 1e3,
                    bestSet * 1e9 / count);
+    }
+
+    printf("\nwriting %d changed values at quit\n%10s %14s %14s\n", QUIT_VALUES, "values", "per value ms",
+           "one write ms");
+    for (int count : {0, 100000, 1000000}) {
+        if (!ok) break;
+        std::string path = folder + "/Tavik.reg";
+        double perValue = -1, oneWrite = -1;
+        if (writeKey(path, count)) perValue = timeQuitWrite(true, 1);
+        if (writeKey(path, count)) oneWrite = timeQuitWrite(false, 2);
+        if (perValue < 0 || oneWrite < 0) {
+            fprintf(stderr, "a registry call failed\n");
+            ok = false;
+            break;
+        }
+        printf("%10d %14.1f %14.1f\n", count, perValue * 1e3, oneWrite * 1e3);
     }
     std::string command = "rm -rf '" + folder + "'";
     if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", folder.c_str());

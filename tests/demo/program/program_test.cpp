@@ -285,7 +285,7 @@ TEST_F(DemoProgram, ShowsTheCompressedPhotographAndTheSourceAndQuitsWithItsSetti
     ASSERT_TRUE(takeScreenshot(window, 1));
     keys(window, "sleep 0.3 keyup F5 sleep 0.3 key F1 sleep 1");
     ASSERT_TRUE(takeScreenshot(window, 2));
-    keys(window, "key F1 sleep 0.5 key Escape");
+    keys(window, "key F1 sleep 0.5 key space sleep 0.3 key Escape");
     EXPECT_EQ(waitExit(20), 0) << readFile(stderrPath);
 
     // The program says what it runs on: here, Mesa's software rasterizer.
@@ -318,10 +318,14 @@ TEST_F(DemoProgram, ShowsTheCompressedPhotographAndTheSourceAndQuitsWithItsSetti
     compare(compressed, options, 0, 0, 640, 480, 40, &mean, &share);
     EXPECT_GT(share, 0.05) << "F1 showed no dialog";
 
-    // Every saved setting is in the settings file.
+    // The settings file holds what the run changed (Space hid the frame
+    // rate), and nothing it left as it found it.
     std::string settings = readFile(home + "/.config/Tavik.reg");
-    for (const char* name : savedSettings)
-        EXPECT_NE(settings.find(std::string("\"") + name + "\"=dword:"), std::string::npos) << name;
+    EXPECT_NE(settings.find("\"ShowFPS\"=dword:00000000"), std::string::npos) << settings;
+    for (const char* name : savedSettings) {
+        if (name == std::string("ShowFPS")) continue;
+        EXPECT_EQ(settings.find(std::string("\"") + name + "\""), std::string::npos) << name;
+    }
     EXPECT_EQ(settings.find("\"KeyBenchmark\""), std::string::npos) << "a setting that is only read was written";
 }
 
@@ -329,20 +333,16 @@ TEST_F(DemoProgram, ASecondStartReadsTheSavedSettingsBack) {
     start();
     std::string window = waitWindow("Varenna", 60);
     ASSERT_FALSE(window.empty()) << diagnosis();
-    keys(window, "key Escape");
+    keys(window, "key space sleep 0.3 key Escape");
     ASSERT_EQ(waitExit(20), 0) << readFile(stderrPath);
 
-    // The window size is a saved setting: change it in the file as a user
-    // (or another tool) would, and the next start opens at that size.
+    // The window size is a saved setting: add it to the file as a user would
+    // in an editor (which may put a byte-order mark in front), and the next
+    // start opens at that size.
     std::string path = home + "/.config/Tavik.reg";
     std::string settings = readFile(path);
-    size_t width = settings.find("\"WindowedWidth\"=dword:");
-    size_t height = settings.find("\"WindowedHeight\"=dword:");
-    ASSERT_NE(width, std::string::npos) << settings;
-    ASSERT_NE(height, std::string::npos) << settings;
-    settings.replace(settings.find("dword:", width) + 6, 8, "00000320");   // 800
-    settings.replace(settings.find("dword:", height) + 6, 8, "00000258");  // 600
-    writeFile(path, settings);
+    ASSERT_NE(settings.find("\"ShowFPS\"=dword:00000000"), std::string::npos) << settings;
+    writeFile(path, "\xEF\xBB\xBF\"WindowedWidth\"=dword:00000320\n\"WindowedHeight\"=dword:00000258\n" + settings);
 
     start();
     window = waitWindow("Varenna", 60);

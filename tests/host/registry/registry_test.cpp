@@ -187,9 +187,10 @@ TEST_F(Registry, ValuesOfEveryTypeRoundTripAndSurviveOtherWrites) {
 TEST_F(Registry, QueryAndEnumerateReportSizes) {
     HKEY key = create();
     setString(key, "Name", "abcdef");
-    std::string longName(300, 'n');
-    setDword(key, longName.c_str(), 5);
     RegCloseKey(key);
+    // A name longer than a value name may be (another program's) is still
+    // enumerated, with its size.
+    writeFile(keyFile(), readFile(keyFile()) + "\"" + std::string(300, 'n') + "\"=dword:00000005\n");
 
     HKEY reader = open();
     BYTE small[2];
@@ -255,17 +256,18 @@ TEST_F(Registry, WriteKeepsValuesWrittenMeanwhileByAnotherHandle) {
 TEST_F(Registry, FailedWriteLeavesThePreviousFileAndNoTemporary) {
     HKEY key = create();
     setDword(key, "Kept", 7);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
     std::string before = readFile(keyFile());
 
     for (long long limit : {0LL, 1LL, 20LL, (long long)before.size() - 1}) {
         registrySetWriteLimitForTesting(limit);
-        DWORD value = 99;
-        EXPECT_EQ(RegSetValueExA(key, "Kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_DISK_FULL)
-            << "limit " << limit;
+        setDword(key, "Kept", 99);
+        EXPECT_EQ(RegFlushKey(key), ERROR_DISK_FULL) << "limit " << limit;
         registrySetWriteLimitForTesting(-1);
         EXPECT_EQ(readFile(keyFile()), before) << "limit " << limit;
     }
-    RegCloseKey(key);
+    setDword(key, "Kept", 7);  // as in the file: what stays pending is written back unchanged
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"Tavik.reg", "Tavik.reg.lock"}));
 }
 
@@ -434,6 +436,58 @@ TEST_F(Registry, ALinkedKeyFileStaysALink) {
     std::string content = readFile(target);
     EXPECT_NE(content.find("\"Old\"=dword:00000001"), std::string::npos);
     EXPECT_NE(content.find("\"New\"=dword:00000002"), std::string::npos);
+}
+
+// Values set through one handle are written in one rewrite of the file, at
+// the flush or the close: with room on the disk for just the final file the
+// writes all go through (one write per value would have run out of room long
+// before), and the handle sees its values before they are written.
+TEST_F(Registry, ManyValuesSetThroughOneHandleCostOneWrite) {
+    HKEY key = create();
+    for (int i = 0; i < 30; i++) setDword(key, ("Value" + std::to_string(i)).c_str(), DWORD(i));
+    DWORD value = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "Value29", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, 29u);
+    EXPECT_EQ(readFile(keyFile()).find("Value"), std::string::npos) << "written before the flush";
+    std::string header = readFile(keyFile());
+    std::string lines;
+    for (int i = 0; i < 30; i++) {
+        char line[64];
+        std::snprintf(line, sizeof line, "\"Value%d\"=dword:%08x\n", i, unsigned(i));
+        lines += line;
+    }
+    registrySetWriteLimitForTesting((long long)(header.size() + lines.size()));
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    registrySetWriteLimitForTesting(-1);
+    EXPECT_EQ(readFile(keyFile()), header + lines);
+}
+
+// A value name is at most 255 bytes, the longest a reader takes back; a
+// longer one is refused when set rather than written and never read.
+TEST_F(Registry, ANameLongerThan255BytesIsRefusedWhenSet) {
+    HKEY key = create();
+    std::string longest(255, 'n'), tooLong(256, 'n');
+    DWORD value = 5;
+    EXPECT_EQ(RegSetValueExA(key, tooLong.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4),
+              ERROR_INVALID_PARAMETER);
+    setDword(key, longest.c_str(), 5);
+    RegCloseKey(key);
+    HKEY reader = open();
+    std::vector<Value> values = enumerate(reader);  // 256-byte name buffers
+    RegCloseKey(reader);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].name, longest);
+}
+
+// An editor's UTF-8 byte-order mark does not void the first line.
+TEST_F(Registry, AByteOrderMarkAtTheStartIsSkipped) {
+    writeFile(keyFile(), "\xEF\xBB\xBF\"First\"=dword:00000001\n\"Second\"=dword:00000002\n");
+    HKEY reader = open();
+    std::vector<Value> values = enumerate(reader);
+    RegCloseKey(reader);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].name, "First");
 }
 
 TEST_F(Registry, ReadOnlyHandleRefusesWrites) {

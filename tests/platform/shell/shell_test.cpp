@@ -194,7 +194,7 @@ TEST_F(ShellTest, TheSampleCountFallsBackToASupportedOne) {
                     }
                 }
                 EXPECT_EQ(a.msaaSamples, expected);
-                EXPECT_EQ(a.antiAliasSamples, expected);
+                EXPECT_EQ(a.antiAliasSamples, requested == 0 ? 0 : expected) << "0 is single sampling already";
                 // The list shows the count in use ("None" for one sample).
                 int selected = a.antiAliasList->selectedItem;
                 std::string shown = expected > 1 ? std::to_string(expected) + "x" : "None";
