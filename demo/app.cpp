@@ -321,10 +321,10 @@ void App::compressPicture() {
     if (pass->encoderShader(shown) == ID_NONE || pass->encoderShader(otherEncoder(shown)) == ID_NONE) return;
     // The A/B view shows both encoders: the other one runs first.
     if (inspector.bothEncoders()) {
-        pass->encode(otherEncoder(shown));
+        inspector.timedEncode(pass, otherEncoder(shown));
         inspector.keepOther(pass->compressedTexture());
     }
-    pass->encode(shown);
+    inspector.timedEncode(pass, shown);
     inspector.afterEncode(frameTextures(), shown, camera(), width, height, !mouseCaptured, time);
 }
 

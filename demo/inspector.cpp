@@ -50,6 +50,16 @@ const vec4 HEAT_RAMP[5] = {
 
 Encoder otherEncoder(Encoder encoder) { return encoder == ENCODER_PLAIN ? ENCODER_LEAST_SQUARES : ENCODER_PLAIN; }
 
+void formatEncoderCost(const EncoderTimer& timer, int encoder, long texels, char* text, size_t size) {
+    double seconds = timer.available() ? timer.average(encoder) : -1;
+    if (!timer.available())
+        std::snprintf(text, size, "n/a");
+    else if (seconds <= 0)
+        std::snprintf(text, size, "...");
+    else
+        std::snprintf(text, size, "%.2f ms %.0f Mpx/s", seconds * 1000, double(texels) / seconds / 1e6);
+}
+
 float heatMapRange(int gain) { return HEAT_MAP_FULL_SCALE / float(gain); }
 
 // ---------------------------------------------------------------------------
@@ -137,11 +147,14 @@ bool Inspector::load(Direct3D10Renderer* owner, TextureID compressed) {
     ID3D10Texture2D* texture = nullptr;
     if (FAILED(renderer->getDevice()->CreateTexture2D(&desc, nullptr, &texture))) return false;
     otherTexture = renderer->addTextureResource(texture);
+    // Without timestamp queries the cost shows as "n/a".
+    timer.create(renderer->getDevice());
     return otherTexture != ID_NONE;
 }
 
 void Inspector::release() {
     metrics.release();
+    timer.release();
     blockInspector.release();
     renderer = nullptr;
     otherTexture = ID_NONE;
@@ -152,13 +165,19 @@ void Inspector::release() {
 // ---------------------------------------------------------------------------
 // The frame's passes
 
+void Inspector::timedEncode(CompressPass* pass, Encoder encoder) {
+    if (settings.metrics) timer.begin(encoder);
+    pass->encode(encoder);
+    if (settings.metrics) timer.end();
+}
+
 void Inspector::keepOther(TextureID compressed) {
     if (renderer == nullptr || otherTexture == ID_NONE) return;
     renderer->getDevice()->CopyResource(renderer->getResource(otherTexture), renderer->getResource(compressed));
 }
 
-void Inspector::afterEncode(const FrameTextures& frame, Encoder shown, const QuadCamera& camera,
-                            int windowWidth, int windowHeight, bool mouseFree, double now) {
+void Inspector::afterEncode(const FrameTextures& frame, Encoder shown, const QuadCamera& camera, int windowWidth,
+                            int windowHeight, bool mouseFree, double now) {
     if (renderer == nullptr) return;
     if (shown != shownEncoder) {
         // The figures on screen must be the shown encoder's.
@@ -168,9 +187,10 @@ void Inspector::afterEncode(const FrameTextures& frame, Encoder shown, const Qua
     if (settings.metrics && (lastMeasured < 0 || now - lastMeasured >= MEASURE_INTERVAL || now < lastMeasured)) {
         lastMeasured = now;
         metrics.measure(frame.source, frame.compressed, frame.width, frame.height, shown);
-        if (bothEncoders())
-            metrics.measure(frame.source, otherTexture, frame.width, frame.height, otherEncoder(shown));
+        if (bothEncoders()) metrics.measure(frame.source, otherTexture, frame.width, frame.height, otherEncoder(shown));
     }
+    timer.poll(now);
+    encodedTexels = long(frame.width) * frame.height;
     EncoderMetrics result;
     int tag = 0;
     while (metrics.takeResult(&result, &tag)) {
@@ -242,12 +262,13 @@ void Inspector::drawMetricsLine(FontID font, SamplerStateID sampler, BlendStateI
     int lines = bothEncoders() ? 2 : 1;
     for (int l = 0; l < lines; l++) {
         Encoder e = order[l];
-        char text[160];
+        char cost[64], text[160];
+        formatEncoderCost(timer, e, encodedTexels, cost, sizeof cost);
         if (haveFigures[e])
-            std::snprintf(text, sizeof text, "%s: RGB %.2f dB  Y %.2f dB  max %d", ENCODER_NAMES[e], figures[e].rgbPsnr,
-                          figures[e].lumaPsnr, figures[e].largestError);
+            std::snprintf(text, sizeof text, "%s: RGB %.2f dB  Y %.2f dB  max %d  %s", ENCODER_NAMES[e],
+                          figures[e].rgbPsnr, figures[e].lumaPsnr, figures[e].largestError, cost);
         else
-            std::snprintf(text, sizeof text, "%s: measuring...", ENCODER_NAMES[e]);
+            std::snprintf(text, sizeof text, "%s: measuring...  %s", ENCODER_NAMES[e], cost);
         renderer->drawText(font, text, 8, top + l * (LINE_CHAR_HEIGHT + 2), LINE_CHAR_WIDTH, LINE_CHAR_HEIGHT, sampler,
                            blend, depth);
     }

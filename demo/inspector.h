@@ -11,9 +11,9 @@
 // a panel (the block inspector).
 //
 // A frame, as App drives it:
-//   compressPicture: [A/B view: encode the other encoder, keepOther()]
-//                    the shown encoder's pass, then afterEncode() (metrics, the
-//                    inspected block)
+//   compressPicture: [A/B view: timedEncode() the other encoder, keepOther()]
+//                    timedEncode() the shown encoder, then afterEncode()
+//                    (metrics, the inspected block)
 //   showPicture:     selectView() sets the quad's shader and constants when an
 //                    inspection view is on (else App's normal view draws)
 //   drawInspection:  drawOverlay() (metrics line, legend, block panel)
@@ -23,6 +23,7 @@
 
 #include "demo/block_inspector.h"
 #include "demo/compress_pass.h"
+#include "demo/encoder_timer.h"
 #include "demo/inspect_metrics.h"
 #include "demo/inspect_settings.h"
 #include "demo/quad_picking.h"
@@ -41,6 +42,11 @@ class Widget;
 extern const vec4 HEAT_RAMP[5];
 // The encoder A/B compares with `encoder`.
 Encoder otherEncoder(Encoder encoder);
+
+// The pass's device time for the metrics line: "2.84 ms 369 Mpx/s" for
+// `texels` encoded, "..." until a time has come back, "n/a" on a device
+// without timestamp queries.
+void formatEncoderCost(const EncoderTimer& timer, int encoder, long texels, char* text, size_t size);
 
 // The heat map's full scale in 8-bit levels at a gain.
 float heatMapRange(int gain);
@@ -75,6 +81,8 @@ public:
     void pointAt(int x, int y);
 
     bool bothEncoders() const { return settings.view == VIEW_AB; }
+    // The pass with `encoder`, timed on the device while the metrics are on.
+    void timedEncode(CompressPass* pass, Encoder encoder);
     // Copies the other encoder's picture for the A/B view.
     void keepOther(TextureID compressed);
     // `now`: the program's time in seconds; the metrics are measured about
@@ -101,10 +109,12 @@ private:
     SamplerStateID nearestClamp = ID_NONE;
     TextureID otherTexture = ID_NONE;
     MetricsPass metrics;
+    EncoderTimer timer;
     SourcePicture picture;
     Encoder shownEncoder = ENCODER_LEAST_SQUARES;
     int cursorX = -1, cursorY = -1;
     double lastMeasured = -1;
+    long encodedTexels = 0;  // of the source the pass encodes
     List<Widget*>* widgetList = nullptr;
 
     void showDialog(bool show);

@@ -3,6 +3,8 @@
 
 #include "app/config.h"
 #include "demo/block_inspector.h"
+#include "demo/compress_pass.h"
+#include "demo/encoder_timer.h"
 #include "demo/inspect_dialog.h"
 #include "demo/inspect_metrics.h"
 #include "demo/inspector.h"
@@ -11,6 +13,7 @@
 #include "gui/slider.h"
 #include "math/list.h"
 #include "gpu/device.h"
+#include "gpu/testing/recording_device.h"
 #include "image/image.h"
 #include "renderer/direct3d10_renderer.h"
 
@@ -504,6 +507,48 @@ TEST_F(InspectViews, DialogWidgetsChangeTheView) {
     saved.load(config);
     EXPECT_EQ(saved.view, VIEW_HEAT_MAP);
     EXPECT_EQ(saved.gain, MAX_GAIN);
+}
+
+// The pass's device time: timestamps come back a few passes later and make
+// a positive average; a device without timestamp queries says "n/a".
+TEST_F(InspectDevice, EncoderTimerTimesThePassOrSaysItCannot) {
+    CompressPass pass(renderer);
+    ASSERT_TRUE(pass.loadEncoders(sourcePath("demo/compress.shd").c_str()));
+    std::string error;
+    ASSERT_TRUE(pass.setSource(source(64, 64, flat(64, 64, 10, 200, 30)), 64, 64, &error)) << error;
+
+    EncoderTimer timer;
+    ASSERT_TRUE(timer.create(device));
+    char text[64];
+    formatEncoderCost(timer, ENCODER_PLAIN, 64 * 64, text, sizeof text);
+    EXPECT_STREQ(text, "...");  // nothing measured yet
+    double now = 0;
+    timer.poll(now);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (timer.average(ENCODER_PLAIN) <= 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no time came back";
+        timer.begin(ENCODER_PLAIN);
+        pass.encode(ENCODER_PLAIN);
+        timer.end();
+        now += 0.1;  // program time, so that the average's stretch ends
+        timer.poll(now);
+    }
+    EXPECT_LT(timer.average(ENCODER_PLAIN), 10.0);       // seconds: a time, not a tick count
+    EXPECT_LT(timer.average(ENCODER_LEAST_SQUARES), 0);  // never timed
+    formatEncoderCost(timer, ENCODER_PLAIN, 64 * 64, text, sizeof text);
+    EXPECT_NE(std::strstr(text, " ms "), nullptr) << text;
+    EXPECT_NE(std::strstr(text, "Mpx/s"), nullptr) << text;
+
+    RecordingDevice refusing(device);
+    refusing.refuseTimestampQueries();
+    EncoderTimer without;
+    EXPECT_FALSE(without.create(&refusing));
+    EXPECT_FALSE(without.available());
+    without.begin(ENCODER_PLAIN);  // does nothing
+    without.end();
+    without.poll(1);
+    formatEncoderCost(without, ENCODER_PLAIN, 64 * 64, text, sizeof text);
+    EXPECT_STREQ(text, "n/a");
 }
 
 }  // namespace
