@@ -37,6 +37,7 @@ const char* const passNames[PASS_COUNT] = {"compress+copy", "quad", "GUI", "pres
 struct Settings {
     int width, height;
     bool plain;
+    bool metrics;  // the live metrics on (F2), in the default view
     int timedFrames, splitFrames;
 };
 
@@ -55,6 +56,8 @@ public:
         config.setInt("Fullscreen", 0);
         config.setInt("AntiAliasSamples", 0);
         config.setInt("ShowFPS", 1);
+        config.setInt("InspectView", VIEW_COMPRESSED);
+        config.setInt("InspectMetrics", s.metrics);
     }
 
     bool load() override {
@@ -186,17 +189,25 @@ int runFramesBench(int argc, char** argv) {
         }
     }
     const int sizes[][2] = {{640, 480}, {1280, 1024}};
-    std::printf("%-11s %-14s %9s   %s\n", "window", "encoder", "frames/s", "share of the frame (device drained after each pass)");
+    struct Configuration {
+        bool plain, metrics;
+        const char* name;
+    };
+    const Configuration configurations[] = {
+        {false, false, "least-squares"}, {true, false, "plain"}, {false, true, "least-squares+metrics"}};
+    std::printf("%-11s %-21s %9s   %s\n", "window", "encoder", "frames/s",
+                "share of the frame (device drained after each pass)");
     int failures = 0;
     for (const auto& size : sizes)
-        for (int plain = 0; plain < 2; plain++) {
-            Settings settings = {size[0], size[1], plain != 0, timedFrames, splitFrames};
-            const char* encoder = plain ? "plain" : "least-squares";
+        for (const Configuration& configuration : configurations) {
+            Settings settings = {size[0],     size[1],    configuration.plain, configuration.metrics,
+                                 timedFrames, splitFrames};
+            const char* encoder = configuration.name;
             std::fprintf(stderr, "varenna-bench frames: %dx%d, %s encoder, %d frames...\n", size[0], size[1],
                          encoder, WARM_UP_FRAMES + timedFrames + splitFrames);
             Result r;
             if (!measure(settings, &r)) {
-                std::printf("%4dx%-6d %-14s   did not run (see the messages above)\n", size[0], size[1], encoder);
+                std::printf("%4dx%-6d %-21s   did not run (see the messages above)\n", size[0], size[1], encoder);
                 failures++;
                 continue;
             }
@@ -204,7 +215,7 @@ int runFramesBench(int argc, char** argv) {
             for (double s : r.passSeconds) total += s;
             char window[32];
             std::snprintf(window, sizeof window, "%dx%d", r.width, r.height);
-            std::printf("%-11s %-14s %9.1f  ", window, encoder, r.framesPerSecond);
+            std::printf("%-11s %-21s %9.1f  ", window, encoder, r.framesPerSecond);
             for (int p = 0; p < PASS_COUNT; p++)
                 std::printf(" %s %4.1f%%", passNames[p], total > 0 ? 100 * r.passSeconds[p] / total : 0.0);
             std::printf("\n");
