@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int TILE = 32;  // as in inspect_metrics.shd
+constexpr int TILE = 4, REDUCTION = 8;  // as in inspect_metrics.shd
 constexpr uint8_t ALL_STENCIL_BITS = 0xFF;
 
 double psnr(double meanSquaredError) {
@@ -31,11 +31,11 @@ bool MetricsPass::load(Direct3D10Renderer* owner, const char* shaderFile) {
     release();
     renderer = owner;
     tileShader = renderer->addShaderFromFile(shaderFile);
-    totalShader = renderer->addShaderFromFile(shaderFile, "#define TOTAL\n");
+    reduceShader = renderer->addShaderFromFile(shaderFile, "#define REDUCE\n");
     cullNone = renderer->addRasterizerState(CULL_NONE, FILL_SOLID, false, false);
     noDepthTest = renderer->addDepthState(false, false, COMPARE_LEQUAL, false, ALL_STENCIL_BITS, COMPARE_ALWAYS,
                                           STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP);
-    if (tileShader == ID_NONE || totalShader == ID_NONE || cullNone == ID_NONE || noDepthTest == ID_NONE ||
+    if (tileShader == ID_NONE || reduceShader == ID_NONE || cullNone == ID_NONE || noDepthTest == ID_NONE ||
         !readback.create(renderer, 1, 1, FORMAT_RGBA32F)) {
         release();
         return false;
@@ -48,20 +48,29 @@ void MetricsPass::release() {
     tags.clear();
     texelCounts.clear();
     renderer = nullptr;
-    tiles = ID_NONE;
-    tilesWide = tilesHigh = 0;
+    chain.clear();
+    chainWidth = chainHeight = 0;
 }
 
-// The tile target follows the source's size; a new picture of another size
-// makes a new one (the old one stays in the renderer's table, unused).
-bool MetricsPass::makeTiles(int width, int height) {
-    int wide = (width + TILE - 1) / TILE, high = (height + TILE - 1) / TILE;
-    if (tiles != ID_NONE && wide == tilesWide && high == tilesHigh) return true;
-    if (tiles != ID_NONE) renderer->removeTexture(tiles);
-    tiles = renderer->addRenderTarget(wide, high, 1, 1, FORMAT_RGBA32F, 1, ID_NONE, 0);
-    tilesWide = tiles == ID_NONE ? 0 : wide;
-    tilesHigh = tiles == ID_NONE ? 0 : high;
-    return tiles != ID_NONE;
+// The chain's targets follow the source's size: ceil(w / TILE) x ceil(h /
+// TILE), then each REDUCTION times smaller, down to (but without) the one
+// texel of the read-back slot. A picture of another size makes a new chain.
+bool MetricsPass::makeChain(int width, int height) {
+    if (width == chainWidth && height == chainHeight) return true;
+    for (const Level& level : chain) renderer->removeTexture(level.target);
+    chain.clear();
+    chainWidth = chainHeight = 0;
+    int w = (width + TILE - 1) / TILE, h = (height + TILE - 1) / TILE;
+    while (w > 1 || h > 1) {
+        Level level = {renderer->addRenderTarget(w, h, 1, 1, FORMAT_RGBA32F, 1, ID_NONE, 0), w, h};
+        if (level.target == ID_NONE) return false;
+        chain.push_back(level);
+        w = (w + REDUCTION - 1) / REDUCTION;
+        h = (h + REDUCTION - 1) / REDUCTION;
+    }
+    chainWidth = width;
+    chainHeight = height;
+    return true;
 }
 
 // Binding a target unselects every texture, so it comes first.
@@ -79,22 +88,23 @@ void MetricsPass::draw() {
 }
 
 bool MetricsPass::measure(TextureID source, TextureID compressed, int width, int height, int tag) {
-    if (renderer == nullptr || width < 1 || height < 1 || !makeTiles(width, height)) return false;
+    if (renderer == nullptr || width < 1 || height < 1 || !makeChain(width, height)) return false;
     TextureID result = readback.beginSlot();
     if (result == ID_NONE) return false;
-    const int size[2] = {width, height};
-    const int tileCount[2] = {tilesWide, tilesHigh};
 
-    beginPass(tiles, tileShader);
-    renderer->setConstantBytes("sourceSize", size, sizeof size);
+    const int sourceSize[2] = {width, height};
+    beginPass(chain.empty() ? result : chain[0].target, tileShader);
+    renderer->setConstantBytes("inputSize", sourceSize, sizeof sourceSize);
     renderer->setTexture("Source", source);
     renderer->setTexture("Compressed", compressed);
     draw();
-
-    beginPass(result, totalShader);
-    renderer->setConstantBytes("tileCount", tileCount, sizeof tileCount);
-    renderer->setTexture("Tiles", tiles);
-    draw();
+    for (size_t i = 0; i < chain.size(); i++) {
+        const int inputSize[2] = {chain[i].width, chain[i].height};
+        beginPass(i + 1 < chain.size() ? chain[i + 1].target : result, reduceShader);
+        renderer->setConstantBytes("inputSize", inputSize, sizeof inputSize);
+        renderer->setTexture("Partial", chain[i].target);
+        draw();
+    }
     readback.endSlot();
 
     renderer->bindBackBuffer();

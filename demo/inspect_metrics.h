@@ -43,9 +43,14 @@ public:
 
 private:
     Direct3D10Renderer* renderer = nullptr;
-    ShaderID tileShader = ID_NONE, totalShader = ID_NONE;
-    TextureID tiles = ID_NONE;
-    int tilesWide = 0, tilesHigh = 0;
+    struct Level {
+        TextureID target;
+        int width, height;
+    };
+    ShaderID tileShader = ID_NONE, reduceShader = ID_NONE;
+    // The reduction's targets, largest first; the last pass writes the slot.
+    std::vector<Level> chain;
+    int chainWidth = 0, chainHeight = 0;  // the source size the chain is for
     DelayedReadback readback;
     // Per slot in flight, oldest first: the tag and texel count of its pass.
     std::vector<int> tags;
@@ -54,7 +59,7 @@ private:
     RasterizerStateID cullNone = ID_NONE;
     DepthStateID noDepthTest = ID_NONE;
 
-    bool makeTiles(int width, int height);
+    bool makeChain(int width, int height);
     void beginPass(TextureID target, ShaderID shader);
     void draw();
 };

@@ -250,14 +250,14 @@ bool Inspector::selectView(const FrameTextures& frame, const mat4& viewProj, boo
 void Inspector::drawOverlay(int windowWidth, int windowHeight, FontID font, SamplerStateID sampler, BlendStateID blend,
                             DepthStateID depth, float top) {
     if (renderer == nullptr) return;
-    if (settings.metrics) drawMetricsLine(font, sampler, blend, depth, top);
+    if (settings.metrics) drawMetricsLine(windowWidth, font, sampler, blend, depth, top);
     if (settings.view == VIEW_HEAT_MAP) drawLegend(windowHeight, font, sampler, blend, depth);
     if (selectedX >= 0 && blockInspector.hasBlock)
         drawBlockPanel(windowWidth, windowHeight, font, sampler, blend, depth);
 }
 
-void Inspector::drawMetricsLine(FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth,
-                                float top) {
+void Inspector::drawMetricsLine(int windowWidth, FontID font, SamplerStateID sampler, BlendStateID blend,
+                                DepthStateID depth, float top) {
     const Encoder order[ENCODER_COUNT] = {shownEncoder, otherEncoder(shownEncoder)};
     int lines = bothEncoders() ? 2 : 1;
     for (int l = 0; l < lines; l++) {
@@ -269,15 +269,19 @@ void Inspector::drawMetricsLine(FontID font, SamplerStateID sampler, BlendStateI
                           figures[e].rgbPsnr, figures[e].lumaPsnr, figures[e].largestError, cost);
         else
             std::snprintf(text, sizeof text, "%s: measuring...  %s", ENCODER_NAMES[e], cost);
-        renderer->drawText(font, text, 8, top + l * (LINE_CHAR_HEIGHT + 2), LINE_CHAR_WIDTH, LINE_CHAR_HEIGHT, sampler,
-                           blend, depth);
+        // Narrower characters where the window is too narrow for the line.
+        float textWidth = renderer->getTextWidth(font, text);
+        float charWidth =
+            textWidth > 0 ? std::min(LINE_CHAR_WIDTH, (float(windowWidth) - 16) / textWidth) : LINE_CHAR_WIDTH;
+        renderer->drawText(font, text, 8, top + l * (LINE_CHAR_HEIGHT + 2), charWidth, LINE_CHAR_HEIGHT, sampler, blend,
+                           depth);
     }
 }
 
 void Inspector::drawLegend(int windowHeight, FontID font, SamplerStateID sampler, BlendStateID blend,
                            DepthStateID depth) {
-    const int segments = 64;
-    const float x = 8, w = 256, h = 14, y = float(windowHeight) - 8 - h - PANEL_CHAR_HEIGHT;
+    const int segments = 44;
+    const float x = 8, w = 176, h = 14, y = float(windowHeight) - 8 - h - PANEL_CHAR_HEIGHT;
     drawRectangle(renderer, x - 4, y - 4, w + 8, h + PANEL_CHAR_HEIGHT + 8, vec4{0, 0, 0, 0.6f}, blend, depth);
     for (int s = 0; s < segments; s++) {
         float t = (s + 0.5f) / segments * 4;

@@ -86,7 +86,7 @@ public:
     // Copies the other encoder's picture for the A/B view.
     void keepOther(TextureID compressed);
     // `now`: the program's time in seconds; the metrics are measured about
-    // ten times a second, not every frame.
+    // four times a second, not every frame.
     // No block is selected while the mouse is not free (mouse look).
     void afterEncode(const FrameTextures& frame, Encoder shown, const QuadCamera& camera, int windowWidth,
                      int windowHeight, bool mouseFree, double now);
@@ -118,7 +118,8 @@ private:
     List<Widget*>* widgetList = nullptr;
 
     void showDialog(bool show);
-    void drawMetricsLine(FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth, float top);
+    void drawMetricsLine(int windowWidth, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth,
+                         float top);
     void drawLegend(int windowHeight, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth);
     void drawBlockPanel(int windowWidth, int windowHeight, FontID font, SamplerStateID sampler, BlendStateID blend,
                         DepthStateID depth);
