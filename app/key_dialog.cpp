@@ -38,8 +38,9 @@ const KeyButton KEY_BUTTONS[] = {
 // Bound like the others, but without a button here.
 const KeyAction BENCHMARK_ACTION = {"Benchmark log", &BaseApp::keyBenchmark};
 
-// The note: two lines in the free space below the movement cross.
-const float NOTE_X = 210, NOTE_Y = 170, NOTE_WIDTH = 250, NOTE_LINE_HEIGHT = 30;
+// The note: two lines in the free space below the movement cross, inside
+// the client area (448 wide).
+const float NOTE_X = 210, NOTE_Y = 170, NOTE_WIDTH = 230, NOTE_LINE_HEIGHT = 30;
 
 // Keeps one action per key, and a key on the options action (without one
 // nothing opens the options again). A refused key leaves every binding as it
