@@ -8,8 +8,10 @@
 // the marker's line belongs to the section). Its line number is the count of
 // LFs before its first character, so CR LF files number like LF files. The
 // header is everything before the first marker, unless the file begins with
-// "[" (then there is none).
+// "[" (then there is none). A file without any marker, or larger than the
+// compiler takes, is reported and gives no shader.
 
+#include "gpu/shader_compiler.h"
 #include "host/app_services.h"
 #include "image/regular_file.h"
 #include "math/string.h"
@@ -37,20 +39,35 @@ int countLineFeeds(const char* begin, const char* end) {
     return lines;
 }
 
-// The whole file and a NUL after it; null when it cannot be opened or read.
-char* readWholeFile(const char* fileName) {
-    const char* failure;
-    FILE* file = openRegularFile(fileName, &failure);
-    if (file == nullptr) return nullptr;
+// The whole file and a NUL after it; null, with the reason in *failure,
+// when it cannot be opened or read, or is larger than the compiler takes
+// (known from its size, before anything is read).
+char* readWholeFile(const char* fileName, String& failure) {
+    const char* openFailure;
+    FILE* file = openRegularFile(fileName, &openFailure);
+    if (file == nullptr) {
+        failure.append(openFailure);
+        return nullptr;
+    }
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
+        failure.append("cannot read the file");
+        return nullptr;
+    }
+    if (uint64_t(length) > SHADER_SOURCE_LIMIT) {
+        std::fclose(file);
+        char reason[96];
+        std::snprintf(reason, sizeof(reason), "the file is %ld bytes long; the limit is %lu", length,
+                      (unsigned long)SHADER_SOURCE_LIMIT);
+        failure.append(reason);
         return nullptr;
     }
     char* text = static_cast<char*>(std::malloc(size_t(length) + 1));
     if (text == nullptr) {
         std::fclose(file);
+        failure.append("out of memory");
         return nullptr;
     }
     // A short read keeps what arrived; the text ends at the first NUL anyway.
@@ -60,16 +77,19 @@ char* readWholeFile(const char* fileName) {
     return text;
 }
 
+void reportUnloadable(const char* fileName, const char* reason) {
+    String message;
+    message.appendFormat("Couldn't load \"%s\": %s", fileName, reason);
+    errorMessage(message.str());
+}
+
 }  // namespace
 
 ShaderID Renderer::addShaderFromFile(const char* fileName, const char* extraDefines) {
-    char* text = readWholeFile(fileName);
+    String failure;
+    char* text = readWholeFile(fileName, failure);
     if (text == nullptr) {
-        String message;
-        message.append("Couldn't load \"");
-        message.append(fileName);
-        message.append("\"");
-        errorMessage(message.str());
+        reportUnloadable(fileName, failure.str());
         return ID_NONE;
     }
 
@@ -81,6 +101,13 @@ ShaderID Renderer::addShaderFromFile(const char* fileName, const char* extraDefi
     // Every marker is found before any of them is cut out of the text. The
     // header needs no end of its own: the NUL of the first marker ends it.
     for (Section& section : sections) section.found = std::strstr(text, section.marker);
+    if (sections[0].found == nullptr && sections[1].found == nullptr && sections[2].found == nullptr) {
+        // Empty, plain text, binary (the search ends at its first NUL): no
+        // stage to make.
+        reportUnloadable(fileName, "no [Vertex shader], [Geometry shader] or [Fragment shader] section");
+        std::free(text);
+        return ID_NONE;
+    }
     const char* header = text[0] == '[' ? nullptr : text;
 
     for (Section& section : sections) {

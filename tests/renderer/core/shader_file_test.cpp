@@ -6,10 +6,17 @@
 
 #include "tests/image/fixtures.h"
 
+#include "host/message_box.h"
+
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -118,9 +125,6 @@ TEST_F(ShaderFileTest, SectionsHeaderAndLineNumbers) {
         {"a marker in the middle of a line", "float4 x; [Vertex shader]\nVS\n", "float4 x; ", {"VS\n", NONE, NONE},
          {1, 0, 0}},
         {"a marker at the very end", "H\n[Fragment shader]", "H\n", {NONE, NONE, ""}, {0, 0, 1}},
-        {"markers are case-sensitive", "[vertex shader]\nVS\n", NONE, {NONE, NONE, NONE}, {0, 0, 0}},
-        {"no marker", "float4 x;\n", "float4 x;\n", {NONE, NONE, NONE}, {0, 0, 0}},
-        {"an empty file", "", "", {NONE, NONE, NONE}, {0, 0, 0}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -145,15 +149,62 @@ TEST_F(ShaderFileTest, SectionsHeaderAndLineNumbers) {
     }
 }
 
-TEST_F(ShaderFileTest, FilesWithoutAStageGiveNoneWithoutAMessage) {
+// A file the sections cannot be cut from, or one too large for the
+// compiler, is reported with its name and the reason, and makes nothing.
+TEST_F(ShaderFileTest, AFileWithoutASectionOrTooLargeIsReportedWithTheReason) {
     files->compile = true;
-    for (const char* content : {"", "float4 x;\n"}) {
-        std::string path = write("nostage.shd", content);
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* reason;
+    } cases[] = {
+        {"empty", "", "no [Vertex shader], [Geometry shader] or [Fragment shader] section"},
+        {"plain text", "float4 x;\n", "no [Vertex shader]"},
+        {"markers are case-sensitive", "[vertex shader]\nVS\n", "no [Vertex shader]"},
+        {"binary, a marker past a NUL", std::string("\x7f\x45\0\x01[Vertex shader]\nVS\n", 22), "no [Vertex shader]"},
+        {"one byte over the compiler's limit", std::string((1u << 20) - 15, ' ') + "[Vertex shader]\n",
+         "the file is 1048577 bytes long; the limit is 1048576"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = write("unusable.shd", c.content);
+        files->lastShader = RecordingRenderer::ShaderCall();
         ShaderID id = 0;
         std::string messages = messagesOf([&] { id = files->addShaderFromFile(path.c_str()); });
-        EXPECT_EQ(id, ID_NONE) << content;
-        EXPECT_EQ(messages, "") << content;
+        EXPECT_EQ(id, ID_NONE);
+        EXPECT_NE(messages.find("Couldn't load \"" + path + "\": " + c.reason), std::string::npos) << messages;
+        EXPECT_FALSE(files->lastShader.made);
     }
+}
+
+// A huge file is refused by its size: nothing of it is read (a 2 GiB sparse
+// file read whole would take 2 GiB). In a child process, which reports the
+// memory its largest moment took.
+TEST_F(ShaderFileTest, AHugeFileIsRefusedBeforeAnythingOfItIsRead) {
+    std::string path = write("huge.shd", "");
+    ASSERT_EQ(truncate(path.c_str(), off_t(2) << 30), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rusage before, after;
+        getrusage(RUSAGE_SELF, &before);
+        hostShowMessageBoxes(false);
+        ShaderID id = files->addShaderFromFile(path.c_str());
+        getrusage(RUSAGE_SELF, &after);
+        long grownKiB = after.ru_maxrss - before.ru_maxrss;
+        _exit(id == ID_NONE && grownKiB < 64 * 1024 ? 0 : 1);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the file was read, or the child did not end";
 }
 
 TEST_F(ShaderFileTest, AMissingFileIsReportedByName) {
