@@ -4,7 +4,10 @@
 #include <squish.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 // stb_dxt's implementation, which needs memcpy declared before it.
@@ -40,12 +43,70 @@ void encodeStbRows(int mode, const Picture& picture, int firstRow, int rowStep, 
         }
 }
 
+// Threads kept alive from one call to the next, as libsquish's OpenMP keeps
+// its own: starting and joining threads on every picture would be timed with
+// the encoder. A job runs as index 0 on the caller and 1..count-1 on workers.
+class Workers {
+public:
+    ~Workers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : threads) t.join();
+    }
+
+    void run(int count, const std::function<void(int index, int count)>& job) {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (int(threads.size()) < count - 1) {
+            // It starts waiting for the job after the current generation,
+            // which is this one.
+            const int index = int(threads.size()) + 1;
+            threads.emplace_back([this, index, seen = generation] { work(index, seen); });
+        }
+        current = &job;
+        jobCount = count;
+        unfinished = count - 1;
+        ++generation;
+        lock.unlock();
+        wake.notify_all();
+        job(0, count);
+        lock.lock();
+        finished.wait(lock, [this] { return unfinished == 0; });
+        current = nullptr;
+    }
+
+private:
+    void work(int index, unsigned seen) {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || generation != seen; });
+            if (stopping) return;
+            seen = generation;
+            if (index >= jobCount) continue;  // not in this job
+            const std::function<void(int, int)>* job = current;
+            const int count = jobCount;
+            lock.unlock();
+            (*job)(index, count);
+            lock.lock();
+            if (--unfinished == 0) finished.notify_one();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake, finished;
+    std::vector<std::thread> threads;
+    const std::function<void(int, int)>* current = nullptr;
+    int jobCount = 0, unfinished = 0;
+    unsigned generation = 0;
+    bool stopping = false;
+};
+
 void encodeStb(int mode, const Picture& picture, int threads, std::vector<uint8_t>* blocks) {
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(encodeStbRows, mode, std::cref(picture), t, threads, blocks->data());
-    encodeStbRows(mode, picture, 0, threads, blocks->data());
-    for (std::thread& w : workers) w.join();
+    static Workers workers;
+    uint8_t* out = blocks->data();
+    workers.run(threads, [&](int index, int count) { encodeStbRows(mode, picture, index, count, out); });
 }
 
 }  // namespace

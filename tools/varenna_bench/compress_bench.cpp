@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <cmath>
 #include <string>
 #include <strings.h>
 #include <thread>
@@ -23,10 +23,11 @@
 namespace {
 
 const char* const gpuEncoderNames[ENCODER_COUNT] = {"gpu-least-squares", "gpu-plain"};
-constexpr double PICTURE_MEGAPIXELS = double(PICTURE_SIZE) * PICTURE_SIZE / 1e6;
-// CPU encoders repeat until this long has passed (at least once), so that the
-// fast ones are not timed on a single short run.
-constexpr double CPU_MIN_SECONDS = 0.5;
+
+// The PSNR columns' decoding: a way of bringing the thirds to whole numbers
+// (BC1Rounding), or the device's own decode of the BC1 texture.
+constexpr int DECODE_DEVICE = BC1_ROUNDING_COUNT;
+const char* const decodingNames[BC1_ROUNDING_COUNT + 1] = {"exact", "truncate", "round", "device"};
 
 struct Options {
     const char* folder = nullptr;
@@ -34,15 +35,25 @@ struct Options {
     const char* chart = nullptr;
     const char* shader = nullptr;  // instead of the program's compress.shd
     bool gpuOnly = false;
-    int passes = 50;
-    BC1Rounding decoding = BC1_EXACT;  // how the PSNR columns decode the thirds
+    int passes = 10;   // GPU passes a picture a repeat
+    int repeats = 3;   // runs over every picture and encoder, interleaved
+    int decoding = BC1_EXACT;
 };
 
-const char* const decodingNames[BC1_ROUNDING_COUNT] = {"exact", "truncate", "round"};
+// One encoder at one thread count.
+struct Config {
+    std::string encoder;
+    int threads;
+    bool gpu;
+    Encoder gpuEncoder;
+    ReferenceEncoder reference;
+};
 
+// A line of the table: throughput is pixels over time summed over the
+// repeats, with the lowest and highest of the repeats' own figures.
 struct Row {
     std::string image, encoder;
-    double psnr, mpixPerSecond;
+    double psnr, mpixPerSecond, lowest, highest;
     int threads;
 };
 
@@ -56,13 +67,15 @@ bool parse(int argc, char** argv, Options* o) {
         else if (std::strcmp(argv[i], "--decode") == 0 && hasValue) {
             const char* name = argv[++i];
             int d = 0;
-            while (d < BC1_ROUNDING_COUNT && std::strcmp(name, decodingNames[d]) != 0) ++d;
-            if (d == BC1_ROUNDING_COUNT) return false;
-            o->decoding = BC1Rounding(d);
-        }
-        else if (std::strcmp(argv[i], "--passes") == 0 && hasValue) {
+            while (d <= DECODE_DEVICE && std::strcmp(name, decodingNames[d]) != 0) ++d;
+            if (d > DECODE_DEVICE) return false;
+            o->decoding = d;
+        } else if (std::strcmp(argv[i], "--passes") == 0 && hasValue) {
             o->passes = std::atoi(argv[++i]);
             if (o->passes < 1) return false;
+        } else if (std::strcmp(argv[i], "--repeats") == 0 && hasValue) {
+            o->repeats = std::atoi(argv[++i]);
+            if (o->repeats < 1) return false;
         } else if (argv[i][0] != '-' && !o->folder) o->folder = argv[i];
         else return false;
     }
@@ -128,10 +141,31 @@ void endProgress() {
 bool writeCsv(const char* fileName, const std::vector<Row>& rows) {
     FILE* f = std::fopen(fileName, "w");
     if (!f) return false;
-    std::fprintf(f, "image,encoder,psnr_db,mpix_per_s,threads\n");
+    std::fprintf(f, "image,encoder,psnr_db,mpix_per_s,mpix_per_s_lowest,mpix_per_s_highest,threads\n");
     for (const Row& r : rows)
-        std::fprintf(f, "%s,%s,%.4f,%.3f,%d\n", r.image.c_str(), r.encoder.c_str(), r.psnr, r.mpixPerSecond, r.threads);
+        std::fprintf(f, "%s,%s,%.4f,%.3f,%.3f,%.3f,%d\n", r.image.c_str(), r.encoder.c_str(), r.psnr, r.mpixPerSecond,
+                     r.lowest, r.highest, r.threads);
     return std::fclose(f) == 0;
+}
+
+void printRow(const Row& r) {
+    std::printf("%-24s %-18s %7d %10.3f %12.2f %9.2f-%-9.2f\n", r.image.c_str(), r.encoder.c_str(), r.threads, r.psnr,
+                r.mpixPerSecond, r.lowest, r.highest);
+}
+
+// The throughput of a set of timings: total pixels over total time, and the
+// lowest and highest of the repeats' own (pixels[r], seconds[r]).
+void throughput(const std::vector<double>& pixels, const std::vector<double>& seconds, Row* row) {
+    double allPixels = 0, allSeconds = 0;
+    row->lowest = INFINITY;
+    row->highest = 0;
+    for (size_t r = 0; r < pixels.size(); ++r) {
+        allPixels += pixels[r];
+        allSeconds += seconds[r];
+        row->lowest = std::min(row->lowest, pixels[r] / seconds[r] / 1e6);
+        row->highest = std::max(row->highest, pixels[r] / seconds[r] / 1e6);
+    }
+    row->mpixPerSecond = allPixels / allSeconds / 1e6;
 }
 
 }  // namespace
@@ -139,7 +173,7 @@ bool writeCsv(const char* fileName, const std::vector<Row>& rows) {
 int runCompressBench(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--gpu-only] [--decode exact|truncate|round]\n");
+        std::fprintf(stderr, "usage: varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--repeats N] [--gpu-only] [--decode exact|truncate|round|device]\n");
         return 2;
     }
     std::vector<std::string> names;
@@ -172,74 +206,92 @@ int runCompressBench(int argc, char** argv) {
         return 1;
     }
     const int allThreads = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int threadCounts[2] = {1, allThreads};
-    std::vector<Row> rows;
+    std::vector<Config> configs;
+    for (int e = 0; e < ENCODER_COUNT; ++e)
+        configs.push_back({gpuEncoderNames[e], gpuThreads(), true, Encoder(e), REFERENCE_COUNT});
+    for (int r = 0; r < (options.gpuOnly ? 0 : int(REFERENCE_COUNT)); ++r)
+        for (int threads : {1, allThreads})
+            configs.push_back({referenceEncoderName(ReferenceEncoder(r)), threads, false, ENCODER_COUNT, ReferenceEncoder(r)});
+
+    // Every repeat runs every picture through every encoder, so that a
+    // change in the machine's load falls on all of them alike.
+    const size_t P = pictures.size(), C = configs.size(), R = size_t(options.repeats);
+    std::vector<double> psnr(P * C), pixels(R * P * C), seconds(R * P * C);
     std::vector<uint8_t> blocks;
-    for (size_t p = 0; p < pictures.size(); ++p) {
-        const Picture& source = pictures[p];
-        if (!pass.setPicture(source, &error)) {
-            endProgress();
-            std::fprintf(stderr, "varenna-bench: %s\n", error.c_str());
-            return 1;
-        }
-        for (int e = 0; e < ENCODER_COUNT; ++e) {
-            progress(p, pictures.size(), loaded[p], gpuEncoderNames[e], gpuThreads());
-            if (!pass.encode(Encoder(e), &blocks, &error)) {
+    for (size_t r = 0; r < R; ++r)
+        for (size_t p = 0; p < P; ++p) {
+            const Picture& source = pictures[p];
+            if (!pass.setPicture(source, &error)) {
                 endProgress();
                 std::fprintf(stderr, "varenna-bench: %s\n", error.c_str());
                 return 1;
             }
-            const double psnr = bc1Psnr(source, blocks, options.decoding);
-            const double seconds = pass.secondsPerPass(Encoder(e), options.passes);
-            if (seconds <= 0) {
-                endProgress();
-                std::fprintf(stderr, "varenna-bench: the device did not finish\n");
-                return 1;
+            const double picturePixels = double(source.width) * source.height;
+            for (size_t c = 0; c < C; ++c) {
+                const Config& config = configs[c];
+                progress(p, P, loaded[p] + " (repeat " + std::to_string(r + 1) + "/" + std::to_string(R) + ")",
+                         config.encoder.c_str(), config.threads);
+                const size_t at = (r * P + p) * C + c;
+                if (config.gpu) {
+                    seconds[at] = pass.secondsOfPasses(config.gpuEncoder, options.passes);
+                    pixels[at] = picturePixels * options.passes;
+                    if (seconds[at] <= 0 || !pass.encode(config.gpuEncoder, &blocks, &error)) {
+                        endProgress();
+                        std::fprintf(stderr, "varenna-bench: %s\n", seconds[at] <= 0 ? "the device did not finish" : error.c_str());
+                        return 1;
+                    }
+                } else {
+                    const auto start = std::chrono::steady_clock::now();
+                    encodeWithReference(config.reference, source, config.threads, &blocks);
+                    seconds[at] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    pixels[at] = picturePixels;
+                }
+                if (r > 0) continue;  // the blocks are the same every time
+                if (options.decoding == DECODE_DEVICE) {
+                    Picture decoded;
+                    if (!pass.decodeOnDevice(blocks, &decoded, &error)) {
+                        endProgress();
+                        std::fprintf(stderr, "varenna-bench: %s\n", error.c_str());
+                        return 1;
+                    }
+                    psnr[p * C + c] = rgbPsnr(source, decoded);
+                } else
+                    psnr[p * C + c] = bc1Psnr(source, blocks, BC1Rounding(options.decoding));
             }
-            rows.push_back({loaded[p], gpuEncoderNames[e], psnr, PICTURE_MEGAPIXELS / seconds, gpuThreads()});
         }
-        for (int r = 0; r < (options.gpuOnly ? 0 : int(REFERENCE_COUNT)); ++r)
-            for (int threads : threadCounts) {
-                const ReferenceEncoder encoder = ReferenceEncoder(r);
-                progress(p, pictures.size(), loaded[p], referenceEncoderName(encoder), threads);
-                int runs = 0;
-                const auto start = std::chrono::steady_clock::now();
-                double seconds = 0;
-                do {
-                    encodeWithReference(encoder, source, threads, &blocks);
-                    ++runs;
-                    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                } while (seconds < CPU_MIN_SECONDS);
-                const double psnr = bc1Psnr(source, blocks, options.decoding);
-                rows.push_back({loaded[p], referenceEncoderName(encoder), psnr, PICTURE_MEGAPIXELS * runs / seconds, threads});
-            }
-    }
     endProgress();
 
-    std::printf("thirds decoded: %s\n", decodingNames[options.decoding]);
-    std::printf("%-24s %-18s %7s %10s %12s\n", "image", "encoder", "threads", "PSNR (dB)", "Mpixel/s");
-    for (const Row& r : rows)
-        std::printf("%-24s %-18s %7d %10.3f %12.2f\n", r.image.c_str(), r.encoder.c_str(), r.threads, r.psnr,
-                    r.mpixPerSecond);
-    // Means over the pictures, per encoder and thread count, in table order.
-    std::vector<std::pair<std::string, int>> order;
-    std::map<std::pair<std::string, int>, std::pair<double, double>> sums;  // PSNR, Mpixel/s
-    for (const Row& r : rows) {
-        const auto key = std::make_pair(r.encoder, r.threads);
-        if (!sums.count(key)) order.push_back(key);
-        sums[key].first += r.psnr;
-        sums[key].second += r.mpixPerSecond;
-    }
-    std::printf("\nmean over %zu pictures:\n", pictures.size());
+    std::printf("thirds decoded: %s; GPU: %d passes a picture, each finished before the next; %d repeats\n",
+                decodingNames[options.decoding], options.passes, options.repeats);
+    std::printf("%-24s %-18s %7s %10s %12s %-19s\n", "image", "encoder", "threads", "PSNR (dB)", "Mpixel/s",
+                "repeats' range");
+    std::vector<Row> rows;
+    for (size_t p = 0; p < P; ++p)
+        for (size_t c = 0; c < C; ++c) {
+            std::vector<double> px(R), s(R);
+            for (size_t r = 0; r < R; ++r) px[r] = pixels[(r * P + p) * C + c], s[r] = seconds[(r * P + p) * C + c];
+            Row row = {loaded[p], configs[c].encoder, psnr[p * C + c], 0, 0, 0, configs[c].threads};
+            throughput(px, s, &row);
+            rows.push_back(row);
+            printRow(row);
+        }
+    std::printf("\nover %zu pictures: mean PSNR; total pixels over total time:\n", P);
     std::vector<ChartPoint> points;
-    for (const auto& key : order) {
-        const double psnr = sums[key].first / double(pictures.size());
-        const double speed = sums[key].second / double(pictures.size());
-        std::printf("%-24s %-18s %7d %10.3f %12.2f\n", "", key.first.c_str(), key.second, psnr, speed);
-        points.push_back({key.first + (key.first.compare(0, 4, "gpu-") == 0 ? std::string()
-                                           : key.second == 1 ? std::string(", 1 thread")
-                                                             : ", " + std::to_string(key.second) + " threads"),
-                          speed, psnr});
+    for (size_t c = 0; c < C; ++c) {
+        std::vector<double> px(R), s(R);
+        double psnrSum = 0;
+        for (size_t p = 0; p < P; ++p) {
+            psnrSum += psnr[p * C + c];
+            for (size_t r = 0; r < R; ++r) px[r] += pixels[(r * P + p) * C + c], s[r] += seconds[(r * P + p) * C + c];
+        }
+        Row row = {"", configs[c].encoder, psnrSum / double(P), 0, 0, 0, configs[c].threads};
+        throughput(px, s, &row);
+        printRow(row);
+        const Config& config = configs[c];
+        points.push_back({config.encoder + (config.gpu                ? std::string()
+                                            : config.threads == 1 ? std::string(", 1 thread")
+                                                                  : ", " + std::to_string(config.threads) + " threads"),
+                          row.mpixPerSecond, row.psnr});
     }
     if (options.csv && !writeCsv(options.csv, rows)) {
         std::fprintf(stderr, "varenna-bench: cannot write \"%s\"\n", options.csv);
