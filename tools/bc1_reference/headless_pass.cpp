@@ -108,8 +108,16 @@ bool HeadlessPass::decodeOnDevice(const std::vector<uint8_t>& blocks, Picture* d
     const int targetWidth = compressPass->blocksWide() * BC1_BLOCK_SIZE;
     const int targetHeight = compressPass->blocksHigh() * BC1_BLOCK_SIZE;
     const TextureID view = d3dRenderer->addRenderTarget(targetWidth, targetHeight, 1, 1, FORMAT_RGBA8, 1, ID_NONE, 0);
-    D3D10_TEXTURE2D_DESC desc = {UINT(targetWidth), UINT(targetHeight), 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0},
-                                 D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ, 0};
+    D3D10_TEXTURE2D_DESC desc = {UINT(targetWidth),
+                                 UINT(targetHeight),
+                                 1,
+                                 1,
+                                 DXGI_FORMAT_R8G8B8A8_UNORM,
+                                 {1, 0},
+                                 D3D10_USAGE_STAGING,
+                                 0,
+                                 D3D10_CPU_ACCESS_READ,
+                                 0};
     ID3D10Texture2D* staging = nullptr;
     if (viewShader == ID_NONE || view == ID_NONE || FAILED(d3dDevice->CreateTexture2D(&desc, nullptr, &staging))) {
         if (view != ID_NONE) d3dRenderer->removeTexture(view);

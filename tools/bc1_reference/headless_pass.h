@@ -66,6 +66,6 @@ private:
     CompressPass* compressPass = nullptr;
     ID3D10Query* done = nullptr;
     TextureID source = ID_NONE;
-    int width = 0, height = 0;  // the picture's
+    int width = 0, height = 0;      // the picture's
     ShaderID viewShader = ID_NONE;  // made by the first decodeOnDevice
 };

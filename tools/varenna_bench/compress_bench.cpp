@@ -35,8 +35,8 @@ struct Options {
     const char* chart = nullptr;
     const char* shader = nullptr;  // instead of the program's compress.shd
     bool gpuOnly = false;
-    int passes = 10;   // GPU passes a picture a repeat
-    int repeats = 3;   // runs over every picture and encoder, interleaved
+    int passes = 10;  // GPU passes a picture a repeat
+    int repeats = 3;  // runs over every picture and encoder, interleaved
     int decoding = BC1_EXACT;
 };
 
@@ -76,7 +76,8 @@ bool parse(int argc, char** argv, Options* o) {
         } else if (std::strcmp(argv[i], "--repeats") == 0 && hasValue) {
             o->repeats = std::atoi(argv[++i]);
             if (o->repeats < 1) return false;
-        } else if (argv[i][0] != '-' && !o->folder) o->folder = argv[i];
+        } else if (argv[i][0] != '-' && !o->folder)
+            o->folder = argv[i];
         else return false;
     }
     return o->folder != nullptr;
@@ -173,7 +174,9 @@ void throughput(const std::vector<double>& pixels, const std::vector<double>& se
 int runCompressBench(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--repeats N] [--gpu-only] [--decode exact|truncate|round|device]\n");
+        std::fprintf(stderr,
+                     "usage: varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] "
+                     "[--repeats N] [--gpu-only] [--decode exact|truncate|round|device]\n");
         return 2;
     }
     std::vector<std::string> names;
@@ -211,7 +214,8 @@ int runCompressBench(int argc, char** argv) {
         configs.push_back({gpuEncoderNames[e], gpuThreads(), true, Encoder(e), REFERENCE_COUNT});
     for (int r = 0; r < (options.gpuOnly ? 0 : int(REFERENCE_COUNT)); ++r)
         for (int threads : {1, allThreads})
-            configs.push_back({referenceEncoderName(ReferenceEncoder(r)), threads, false, ENCODER_COUNT, ReferenceEncoder(r)});
+            configs.push_back(
+                {referenceEncoderName(ReferenceEncoder(r)), threads, false, ENCODER_COUNT, ReferenceEncoder(r)});
 
     // Every repeat runs every picture through every encoder, so that a
     // change in the machine's load falls on all of them alike.
@@ -237,7 +241,8 @@ int runCompressBench(int argc, char** argv) {
                     pixels[at] = picturePixels * options.passes;
                     if (seconds[at] <= 0 || !pass.encode(config.gpuEncoder, &blocks, &error)) {
                         endProgress();
-                        std::fprintf(stderr, "varenna-bench: %s\n", seconds[at] <= 0 ? "the device did not finish" : error.c_str());
+                        std::fprintf(stderr, "varenna-bench: %s\n",
+                                     seconds[at] <= 0 ? "the device did not finish" : error.c_str());
                         return 1;
                     }
                 } else {
@@ -288,7 +293,7 @@ int runCompressBench(int argc, char** argv) {
         throughput(px, s, &row);
         printRow(row);
         const Config& config = configs[c];
-        points.push_back({config.encoder + (config.gpu                ? std::string()
+        points.push_back({config.encoder + (config.gpu            ? std::string()
                                             : config.threads == 1 ? std::string(", 1 thread")
                                                                   : ", " + std::to_string(config.threads) + " threads"),
                           row.mpixPerSecond, row.psnr});

@@ -23,9 +23,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -174,7 +176,7 @@ bool measure(const Settings& settings, Result* result) {
 }  // namespace
 
 int runFramesBench(int argc, char** argv) {
-    int timedFrames = 300, splitFrames = 100;
+    int timedFrames = 300, splitFrames = 100, repeats = 3;
     for (int i = 0; i < argc; i++) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             timedFrames = std::atoi(argv[++i]);
@@ -183,6 +185,12 @@ int runFramesBench(int argc, char** argv) {
                 return 2;
             }
             splitFrames = timedFrames / 3 + 1;
+        } else if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) {
+            repeats = std::atoi(argv[++i]);
+            if (repeats < 1) {
+                std::fprintf(stderr, "varenna-bench frames: --repeats needs a positive count\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "varenna-bench frames: unknown argument \"%s\"\n", argv[i]);
             return 2;
@@ -195,31 +203,58 @@ int runFramesBench(int argc, char** argv) {
     };
     const Configuration configurations[] = {
         {false, false, "least-squares"}, {true, false, "plain"}, {false, true, "least-squares+metrics"}};
-    std::printf("%-11s %-21s %9s   %s\n", "window", "encoder", "frames/s",
-                "share of the frame (device drained after each pass)");
-    int failures = 0;
+    struct Run {
+        Settings settings;
+        const char* name;
+        int runs, width, height;
+        double seconds, lowest, highest;
+        double passSeconds[PASS_COUNT];
+    };
+    std::vector<Run> all;
     for (const auto& size : sizes)
-        for (const Configuration& configuration : configurations) {
-            Settings settings = {size[0],     size[1],    configuration.plain, configuration.metrics,
-                                 timedFrames, splitFrames};
-            const char* encoder = configuration.name;
-            std::fprintf(stderr, "varenna-bench frames: %dx%d, %s encoder, %d frames...\n", size[0], size[1],
-                         encoder, WARM_UP_FRAMES + timedFrames + splitFrames);
+        for (const Configuration& configuration : configurations)
+            all.push_back({{size[0], size[1], configuration.plain, configuration.metrics, timedFrames, splitFrames},
+                           configuration.name, 0, 0, 0, 0, 1e30, 0, {}});
+    // Each repeat runs every configuration once, so that a change in the
+    // machine's load falls on all of them alike; a configuration's figure is
+    // its timed frames over their time in all repeats, with the repeats' range.
+    int failures = 0;
+    for (int repeat = 0; repeat < repeats; repeat++)
+        for (Run& run : all) {
+            std::fprintf(stderr, "varenna-bench frames: repeat %d/%d, %dx%d, %s encoder, %d frames...\n", repeat + 1,
+                         repeats, run.settings.width, run.settings.height, run.name,
+                         WARM_UP_FRAMES + timedFrames + splitFrames);
             Result r;
-            if (!measure(settings, &r)) {
-                std::printf("%4dx%-6d %-21s   did not run (see the messages above)\n", size[0], size[1], encoder);
+            if (!measure(run.settings, &r) || r.framesPerSecond <= 0) {
+                std::fprintf(stderr, "varenna-bench frames: the run did not finish (see the messages above)\n");
                 failures++;
                 continue;
             }
-            double total = 0;
-            for (double s : r.passSeconds) total += s;
-            char window[32];
-            std::snprintf(window, sizeof window, "%dx%d", r.width, r.height);
-            std::printf("%-11s %-21s %9.1f  ", window, encoder, r.framesPerSecond);
-            for (int p = 0; p < PASS_COUNT; p++)
-                std::printf(" %s %4.1f%%", passNames[p], total > 0 ? 100 * r.passSeconds[p] / total : 0.0);
-            std::printf("\n");
-            std::fflush(stdout);
+            run.runs++;
+            run.width = r.width;
+            run.height = r.height;
+            run.seconds += timedFrames / r.framesPerSecond;
+            run.lowest = std::min(run.lowest, r.framesPerSecond);
+            run.highest = std::max(run.highest, r.framesPerSecond);
+            for (int p = 0; p < PASS_COUNT; p++) run.passSeconds[p] += r.passSeconds[p];
         }
+    std::printf("%-11s %-21s %9s %-13s  %s\n", "window", "encoder", "frames/s", "range",
+                "share of the frame (device drained after each pass)");
+    for (const Run& run : all) {
+        if (run.runs == 0) {
+            std::printf("%4dx%-6d %-21s   did not run (see the messages above)\n", run.settings.width,
+                        run.settings.height, run.name);
+            continue;
+        }
+        double total = 0;
+        for (double s : run.passSeconds) total += s;
+        char window[32], range[32];
+        std::snprintf(window, sizeof window, "%dx%d", run.width, run.height);
+        std::snprintf(range, sizeof range, "%.1f-%.1f", run.lowest, run.highest);
+        std::printf("%-11s %-21s %9.1f %-13s ", window, run.name, run.runs * timedFrames / run.seconds, range);
+        for (int p = 0; p < PASS_COUNT; p++)
+            std::printf(" %s %4.1f%%", passNames[p], total > 0 ? 100 * run.passSeconds[p] / total : 0.0);
+        std::printf("\n");
+    }
     return failures ? 1 : 0;
 }

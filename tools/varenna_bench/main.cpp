@@ -1,8 +1,9 @@
 // varenna-bench: measurements of the demo, one mode per first argument.
 //
-//   varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--gpu-only]
+//   varenna-bench compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--repeats N] [--shader FILE]
+//                          [--gpu-only] [--decode exact|truncate|round|device]
 //       quality and speed of the two GPU encoders against CPU encoders
-//   varenna-bench frames [--frames N]
+//   varenna-bench frames [--frames N] [--repeats N]
 //       frames per second of the demo's whole frame, and each pass's share
 //
 // Exit status 0 on success, 1 on a failure, 2 on a usage error.
@@ -22,8 +23,10 @@ struct Mode {
 };
 
 const Mode modes[] = {
-    {"compress", runCompressBench, "compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--shader FILE] [--gpu-only]"},
-    {"frames", runFramesBench, "frames [--frames N]"},
+    {"compress", runCompressBench,
+     "compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--repeats N] [--shader FILE] [--gpu-only] [--decode "
+     "exact|truncate|round|device]"},
+    {"frames", runFramesBench, "frames [--frames N] [--repeats N]"},
 };
 
 int usage() {

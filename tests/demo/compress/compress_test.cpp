@@ -379,3 +379,36 @@ TEST_F(CompressTest, AnySizeRepeatsTheEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device's own decode, as varenna-bench --decode device reads it: every
+// texel in its place, cropped to a picture that ends inside its edge blocks,
+// and within a level of the exact thirds (the device brings them to whole
+// numbers its own way).
+TEST_F(CompressTest, DeviceDecodeIsTheBlocksInPlace) {
+    Picture source(10, 6);
+    std::mt19937 random(3);
+    for (uint8_t& v : source.rgba) v = uint8_t(random() % 256);
+    const std::vector<uint8_t> blocks = encode(source, ENCODER_PLAIN);
+    Picture decoded;
+    std::string error;
+    ASSERT_TRUE(pass->decodeOnDevice(blocks, &decoded, &error)) << error;
+    ASSERT_EQ(decoded.width, 10);
+    ASSERT_EQ(decoded.height, 6);
+    const int blocksWide = 3;
+    int far = 0;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) {
+            int sixths[16][3];
+            decodeBC1BlockInSixths(blockAtRow(blocks, blocksWide, x / 4, y / 4), BC1_EXACT, sixths);
+            const int k = (y % 4) * 4 + x % 4;
+            for (int c = 0; c < 3; ++c) far += std::abs(6 * decoded.at(x, y)[c] - sixths[k][c]) > 6;
+            EXPECT_EQ(decoded.at(x, y)[3], 255);
+        }
+    EXPECT_EQ(far, 0);
+    // Blocks of another size are refused.
+    EXPECT_FALSE(pass->decodeOnDevice(std::vector<uint8_t>(8), &decoded, &error));
+}
+
+}  // namespace

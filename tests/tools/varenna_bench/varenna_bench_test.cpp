@@ -21,8 +21,8 @@ TEST(VarennaBenchFrames, RedirectedOutputHasOneHeaderAndARowPerConfiguration) {
     char folder[] = "/tmp/varenna-bench-test-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string out = std::string(folder) + "/out.txt";
-    const std::string command = "timeout 240 " + binaryDir() + "/bin/varenna-bench frames --frames 1 > " + out +
-                                " 2> " + std::string(folder) + "/err.txt";
+    const std::string command = "timeout 240 " + binaryDir() + "/bin/varenna-bench frames --frames 1 --repeats 1 > " +
+                                out + " 2> " + std::string(folder) + "/err.txt";
     const int status = std::system(command.c_str());
     std::ifstream in(out);
     int headers = 0, rows = 0;
@@ -32,7 +32,7 @@ TEST(VarennaBenchFrames, RedirectedOutputHasOneHeaderAndARowPerConfiguration) {
     }
     EXPECT_EQ(status, 0);
     EXPECT_EQ(headers, 1);
-    EXPECT_EQ(rows, 4);  // two window sizes, two encoders
+    EXPECT_EQ(rows, 6);  // two window sizes, three configurations
     std::remove(out.c_str());
     std::remove((std::string(folder) + "/err.txt").c_str());
     rmdir(folder);
