@@ -327,7 +327,7 @@ TEST_F(OptionsDialog, TheKeyDialogRefusesAKeyAnotherActionHasAndSaysWhich) {
     const int forward = app.keyForward;
 
     clickButton(260 + 65, 10 + 20);  // "Forward"
-    press(120);                       // F9, the screenshot key
+    press(120);                      // F9, the screenshot key
     EXPECT_EQ(app.keyForward, forward);
     EXPECT_EQ(app.keyScreenshot, 120);
     EXPECT_FALSE(IsolatedHome::exists(home.desktop + "/Screenshot00.dds")) << "the wait took F9";
@@ -353,7 +353,7 @@ TEST_F(OptionsDialog, TheKeyDialogRefusesAKeyAnotherActionHasAndSaysWhich) {
     EXPECT_EQ(app.keyRight, 0);
 
     clickButton(10 + 95, 260 + 17);  // "Options dialog"
-    press(46);                        // Delete would leave nothing to open the options with
+    press(46);                       // Delete would leave nothing to open the options with
     EXPECT_EQ(app.keyOptions, 112);
     EXPECT_EQ(noteOf(keys), (std::vector<std::string>{"Options dialog", "must keep a key"}));
     clickButton(10 + 95, 260 + 17);

@@ -98,12 +98,19 @@ struct KeyGuardLog : KeyBindingGuard {
 };
 
 TEST(KeyWaiterButton, TheGuardMayRefuseAKeyOrTheClearing) {
-    struct { int before; unsigned key; int refused; int after; const vec4* color; std::vector<int> asked; } cases[] = {
-        {87, 70, 70, 87, &BOUND, {70}},    // a refused key
-        {87, 46, 0, 87, &BOUND, {0}},      // a refused clearing (Delete)
-        {87, 70, 0, 70, &REBOUND, {70}},   // an accepted key
-        {87, 87, 87, 87, &REBOUND, {}},    // the key it already has: not asked
-        {87, 27, 87, 87, &BOUND, {}},      // Escape cancels without asking
+    struct {
+        int before;
+        unsigned key;
+        int refused;
+        int after;
+        const vec4* color;
+        std::vector<int> asked;
+    } cases[] = {
+        {87, 70, 70, 87, &BOUND, {70}},   // a refused key
+        {87, 46, 0, 87, &BOUND, {0}},     // a refused clearing (Delete)
+        {87, 70, 0, 70, &REBOUND, {70}},  // an accepted key
+        {87, 87, 87, 87, &REBOUND, {}},   // the key it already has: not asked
+        {87, 27, 87, 87, &BOUND, {}},     // Escape cancels without asking
     };
     for (auto& c : cases) {
         int binding = c.before;

@@ -361,12 +361,16 @@ TEST_F(DropDownDrawingTest, OpenAroundTheSelectedRow) {
 // below the widget would run off it: the list then opens above, its last row
 // over the widget, and a press picks the row drawn under it.
 TEST_F(DropDownDrawingTest, AnOpenListThatDoesNotFitBelowOpensAbove) {
-    struct { float bottomLimit; int selected; float top; } cases[] = {
+    struct {
+        float bottomLimit;
+        int selected;
+        float top;
+    } cases[] = {
         {0, 0, 100},    // no limit
         {208, 0, 100},  // the rows just fit below
         {207, 0, 28},   // one pixel short: above
         {207, 1, 64},   // item 1 selected: two rows below fit
-        {171, 1, 28},
+        {171, 1, 28},   // item 1 selected, one pixel short
         {171, 2, 28},   // the last item selected: the same either way
     };
     for (auto& c : cases) {

@@ -134,9 +134,17 @@ TEST(HostKeyNames, VirtualKeysAreNamedAsTheKeyboardNamesThem) {
         UINT vk;
         const char* name;
     } cases[] = {
-        {'A', "A"},          {'7', "7"},         {VK_UP, "Up"},       {VK_F1 + 8, "F9"},
-        {VK_RETURN, "Return"}, {VK_SPACE, "Space"}, {VK_CONTROL, "Ctrl"}, {VK_SHIFT, "Shift"},
-        {VK_MENU, "Alt"},     {VK_NUMPAD4, "Keypad 4"}, {VK_DELETE, "Delete"},
+        {'A', "A"},
+        {'7', "7"},
+        {VK_UP, "Up"},
+        {VK_F1 + 8, "F9"},
+        {VK_RETURN, "Return"},
+        {VK_SPACE, "Space"},
+        {VK_CONTROL, "Ctrl"},
+        {VK_SHIFT, "Shift"},
+        {VK_MENU, "Alt"},
+        {VK_NUMPAD4, "Keypad 4"},
+        {VK_DELETE, "Delete"},
     };
     for (auto& c : cases) {
         const char* name = virtualKeyName(c.vk);

@@ -258,8 +258,7 @@ TEST_F(DeviceTest, AltEnterSwitchesToFullscreenAndBackThroughRestarts) {
 TEST_F(DeviceTest, FullscreenAtASizeTheDisplayLacksTakesTheNearestMode) {
     std::vector<std::string> sizes = listedSizes();
     ASSERT_FALSE(sizes.empty());
-    if (std::find(sizes.begin(), sizes.end(), "640x480") != sizes.end())
-        GTEST_SKIP() << "the display has 640 x 480";
+    if (std::find(sizes.begin(), sizes.end(), "640x480") != sizes.end()) GTEST_SKIP() << "the display has 640 x 480";
     std::vector<TestApp::Step> steps = {
         windowShown(window),
         [&](TestApp& a) {
@@ -364,8 +363,8 @@ TEST_F(DeviceTest, TheAntiAliasingListOffersOnlyTheCountsTheDeviceCanDo) {
             std::vector<std::string> expected = {"None"};
             for (int samples : {2, 4, 6, 8}) {
                 UINT levels = 0;
-                if (SUCCEEDED(a.device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, UINT(samples),
-                                                                       &levels)) &&
+                if (SUCCEEDED(
+                        a.device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, UINT(samples), &levels)) &&
                     levels > 0)
                     expected.push_back(std::to_string(samples) + "x");
             }
