@@ -107,6 +107,9 @@ TEST_F(OptionsDialog, ASmallerClientAreaKeepsTheDialogsInside) {
         EXPECT_EQ(app.applyButton->x, options->x + 16 + 260) << c.width;
         EXPECT_EQ(app.applyButton->y, options->y + 48 + 240) << c.width;
         EXPECT_EQ(options->closeButton->x, options->x + 430 - 16 - 24) << c.width;
+        // An open list that would run off the client area opens above.
+        EXPECT_EQ(app.resolutionList->bottomLimit, c.height);
+        EXPECT_EQ(app.antiAliasList->bottomLimit, c.height);
     }
 
     delete app.renderer;
