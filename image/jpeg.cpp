@@ -73,6 +73,19 @@ void onProgress(j_common_ptr common) {
     longjmp(errors->jump, 1);
 }
 
+// One row of CMYK inks as RGB: each colour is what its ink and the black
+// leave of the light. Adobe's files (those with its marker) store the inks
+// inverted, 255 for none.
+void cmykRowToRGB(const unsigned char *cmyk, unsigned char *rgb, unsigned width, bool inverted) {
+    for (unsigned x = 0; x < width; x++, cmyk += 4, rgb += 3) {
+        unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int c = 0; c < 3; c++) {
+            unsigned light = inverted ? cmyk[c] : 255u - cmyk[c];
+            rgb[c] = (unsigned char)((light * k + 127) / 255);
+        }
+    }
+}
+
 // Warnings and trace messages stay quiet: a library does not write to stderr.
 void onMessage(j_common_ptr) {}
 
@@ -98,10 +111,14 @@ bool decode(JpegDecoder *decoder, const char *fileName) {
         jpeg_destroy_decompress(info);
         return false;
     }
+    // Print files: CMYK, or YCCK, which libjpeg turns into CMYK; shown as RGB.
+    bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+    if (cmyk) info->out_color_space = JCS_CMYK;
     jpeg_start_decompress(info);
 
     int components = info->num_components;
     FORMAT format = components == 1 ? FORMAT_R8 : components == 3 ? FORMAT_RGB8 : components == 4 ? FORMAT_RGBA8 : FORMAT_NONE;
+    if (cmyk) format = FORMAT_RGB8;
     // The rows are sized by the component count; libjpeg writes
     // output_components per pixel, so the two must agree.
     if (format == FORMAT_NONE || info->output_components != components) {
@@ -109,7 +126,7 @@ bool decode(JpegDecoder *decoder, const char *fileName) {
         setImageError(fileName, "unsupported JPEG with %d components", components);
         return false;
     }
-    uint64_t rowBytes = uint64_t(info->output_width) * uint64_t(components);
+    uint64_t rowBytes = uint64_t(info->output_width) * uint64_t(cmyk ? 3 : components);
     uint64_t bytes = rowBytes * info->output_height;
     if (bytes == 0 || !checkDecodedSize(bytes, info->output_width, info->output_height, fileName)) {
         if (bytes == 0) setImageError(fileName, "the JPEG has no pixels");
@@ -121,9 +138,16 @@ bool decode(JpegDecoder *decoder, const char *fileName) {
         jpeg_destroy_decompress(info);
         return false;
     }
+    // CMYK rows arrive in a row of the decoder's own memory (freed with it).
+    JSAMPARRAY cmykRow =
+        cmyk ? (*info->mem->alloc_sarray)((j_common_ptr)info, JPOOL_IMAGE, info->output_width * 4, 1) : nullptr;
     while (info->output_scanline < info->output_height) {
         JSAMPROW row = image.pixels + size_t(rowBytes) * info->output_scanline;
-        jpeg_read_scanlines(info, &row, 1);
+        if (!cmyk) {
+            jpeg_read_scanlines(info, &row, 1);
+        } else if (jpeg_read_scanlines(info, cmykRow, 1) == 1) {
+            cmykRowToRGB(cmykRow[0], row, info->output_width, info->saw_Adobe_marker);
+        }
     }
     jpeg_finish_decompress(info);
     jpeg_destroy_decompress(info);

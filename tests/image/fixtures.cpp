@@ -152,6 +152,35 @@ std::vector<unsigned char> photoPixels(int width, int height, int channels) {
     return pixels;
 }
 
+Bytes encodePrintJPEG(const unsigned char *pixels, int width, int height, PrintColourSpace space) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_set_colorspace(&info, space == ADOBE_YCCK ? JCS_YCCK : JCS_CMYK);
+    info.write_Adobe_marker = space != PLAIN_CMYK;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = (JSAMPROW)(pixels + size_t(info.next_scanline) * size_t(width) * 4);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes b;
+    b.raw(buffer, size);
+    free(buffer);
+    return b;
+}
+
 Bytes encodeJPEG(const unsigned char *pixels, int width, int height, int channels, int quality, bool progressive) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;

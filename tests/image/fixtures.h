@@ -55,3 +55,9 @@ std::vector<unsigned char> photoPixels(int width, int height, int channels);
 // progressive one.
 Bytes encodeJPEG(const unsigned char *pixels, int width, int height, int channels, int quality,
                  bool progressive = false);
+
+// Encodes four-channel pixels as a print JPEG: CMYK without Adobe's marker
+// (the pixels are the inks as they are), or, with the marker, CMYK or YCCK
+// (the pixels are the inks inverted, as Adobe's programs store them).
+enum PrintColourSpace { PLAIN_CMYK, ADOBE_CMYK, ADOBE_YCCK };
+Bytes encodePrintJPEG(const unsigned char *pixels, int width, int height, PrintColourSpace space);

@@ -82,6 +82,9 @@ void jpegSeeds() {
     std::vector<unsigned char> grey = photoPixels(9, 7, 1);
     seed(encodeJPEG(grey.data(), 9, 7, 1, 50));
     seed(encodeJPEG(colour.data(), 16, 16, 3, 75, true));
+    std::vector<unsigned char> inks = photoPixels(8, 32, 1);  // 16 x 8 pixels of four channels
+    seed(encodePrintJPEG(inks.data(), 16, 8, ADOBE_YCCK));
+    seed(encodePrintJPEG(inks.data(), 16, 8, PLAIN_CMYK));
 }
 
 void tgaSeeds() {

@@ -109,6 +109,40 @@ TEST(JPEGReader, PhotographAndGreyscaleLoadWithTheirFormatAndSize) {
     }
 }
 
+// Print files (CMYK, YCCK, Adobe's inverted inks or plain ones) show their
+// colours as RGB, not their four channels taken as RGBA.
+TEST(JPEGReader, CmykAndYcckShowTheirColoursAsRgb) {
+    // Flat patches of 8 x 8 (one block each, so compression keeps them):
+    // cyan ink, magenta, yellow, half black, none, and cyan with black.
+    struct Patch {
+        unsigned char inks[4];
+        unsigned char rgb[3];
+    };
+    const Patch patches[] = {{{255, 0, 0, 0}, {0, 255, 255}},     {{0, 255, 0, 0}, {255, 0, 255}},
+                             {{0, 0, 255, 0}, {255, 255, 0}},     {{0, 0, 0, 128}, {127, 127, 127}},
+                             {{0, 0, 0, 0}, {255, 255, 255}},     {{255, 0, 0, 128}, {0, 127, 127}}};
+    const int count = int(sizeof(patches) / sizeof(patches[0])), width = 8 * count, height = 8;
+    for (PrintColourSpace space : {PLAIN_CMYK, ADOBE_CMYK, ADOBE_YCCK}) {
+        SCOPED_TRACE(space);
+        Pixels pixels(size_t(width) * height * 4);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                for (int c = 0; c < 4; c++) {
+                    unsigned char ink = patches[x / 8].inks[c];
+                    pixels[(size_t(y) * width + x) * 4 + c] = space == PLAIN_CMYK ? ink : (unsigned char)(255 - ink);
+                }
+        Image image;
+        ASSERT_TRUE(load(image, "print.jpg", encodePrintJPEG(pixels.data(), width, height, space))) << imageLastError();
+        ASSERT_EQ(image.format, FORMAT_RGB8);
+        ASSERT_EQ(image.width, width);
+        for (int p = 0; p < count; p++) {
+            const unsigned char *rgb = image.pixels + (size_t(4) * width + p * 8 + 4) * 3;  // the patch's middle
+            for (int c = 0; c < 3; c++)
+                EXPECT_NEAR(int(rgb[c]), int(patches[p].rgb[c]), 6) << "patch " << p << ", channel " << c;
+        }
+    }
+}
+
 TEST(JPEGReader, CorruptFilesFailAndTheProcessLives) {
     Pixels source = photoPixels(64, 64, 3);
     Bytes good = encodeJPEG(source.data(), 64, 64, 3, 90);
