@@ -11,7 +11,6 @@ namespace {
 
 constexpr int FETCH_WIDTH = 4, FETCH_HEIGHT = 5;  // as in inspect_block.shd
 constexpr int TEXEL_BYTES = 16;                   // RGBA32UI
-constexpr uint8_t ALL_STENCIL_BITS = 0xFF;
 
 }  // namespace
 
@@ -57,10 +56,7 @@ bool BlockInspector::load(Direct3D10Renderer* owner, const char* shaderFile) {
     release();
     renderer = owner;
     shader = renderer->addShaderFromFile(shaderFile);
-    cullNone = renderer->addRasterizerState(CULL_NONE, FILL_SOLID, false, false);
-    noDepthTest = renderer->addDepthState(false, false, COMPARE_LEQUAL, false, ALL_STENCIL_BITS, COMPARE_ALWAYS,
-                                          STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP);
-    if (shader == ID_NONE || cullNone == ID_NONE || noDepthTest == ID_NONE ||
+    if (shader == ID_NONE || !targetPass.makeStates(renderer) ||
         !readback.create(renderer, FETCH_WIDTH, FETCH_HEIGHT, FORMAT_RGBA32UI)) {
         release();
         return false;
@@ -80,16 +76,11 @@ bool BlockInspector::request(TextureID blocks, TextureID compressed, int x, int 
     TextureID target = readback.beginSlot();
     if (target == ID_NONE) return false;
     const int block[2] = {x, y};
-    renderer->bindRenderTargets(&target, 1, ID_NONE, -1, nullptr);
-    renderer->reset(RESET_ALL);
-    renderer->setShader(shader);
+    targetPass.begin(target, shader);
     renderer->setConstantBytes("block", block, sizeof block);
     renderer->setTexture("Blocks", blocks);
     renderer->setTexture("Compressed", compressed);
-    renderer->setRasterizerState(cullNone);
-    renderer->setDepthState(noDepthTest, 0);
-    renderer->apply();
-    renderer->drawArrays(PRIM_TRIANGLES, 0, 3);
+    targetPass.draw();
     readback.endSlot();
     renderer->bindBackBuffer();
     requested.push_back(x);

@@ -9,6 +9,7 @@
 // answer is in `shown` once `hasBlock`.
 
 #include "demo/delayed_readback.h"
+#include "demo/target_pass.h"
 #include "renderer/renderer.h"
 
 #include <cstdint>
@@ -61,8 +62,7 @@ public:
 private:
     Direct3D10Renderer* renderer = nullptr;
     ShaderID shader = ID_NONE;
-    RasterizerStateID cullNone = ID_NONE;
-    DepthStateID noDepthTest = ID_NONE;
+    TargetPass targetPass;
     DelayedReadback readback;
     std::vector<int> requested;  // per slot in flight: x, y
     std::vector<uint8_t> texels;

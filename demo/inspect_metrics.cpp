@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int TILE = 4, REDUCTION = 8;  // as in inspect_metrics.shd
-constexpr uint8_t ALL_STENCIL_BITS = 0xFF;
 
 double psnr(double meanSquaredError) {
     if (meanSquaredError <= 0) return std::numeric_limits<double>::infinity();
@@ -32,10 +31,7 @@ bool MetricsPass::load(Direct3D10Renderer* owner, const char* shaderFile) {
     renderer = owner;
     tileShader = renderer->addShaderFromFile(shaderFile);
     reduceShader = renderer->addShaderFromFile(shaderFile, "#define REDUCE\n");
-    cullNone = renderer->addRasterizerState(CULL_NONE, FILL_SOLID, false, false);
-    noDepthTest = renderer->addDepthState(false, false, COMPARE_LEQUAL, false, ALL_STENCIL_BITS, COMPARE_ALWAYS,
-                                          STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP);
-    if (tileShader == ID_NONE || reduceShader == ID_NONE || cullNone == ID_NONE || noDepthTest == ID_NONE ||
+    if (tileShader == ID_NONE || reduceShader == ID_NONE || !targetPass.makeStates(renderer) ||
         !readback.create(renderer, 1, 1, FORMAT_RGBA32F)) {
         release();
         return false;
@@ -73,37 +69,23 @@ bool MetricsPass::makeChain(int width, int height) {
     return true;
 }
 
-// Binding a target unselects every texture, so it comes first.
-void MetricsPass::beginPass(TextureID target, ShaderID shader) {
-    renderer->bindRenderTargets(&target, 1, ID_NONE, -1, nullptr);
-    renderer->reset(RESET_ALL);
-    renderer->setShader(shader);
-    renderer->setRasterizerState(cullNone);
-    renderer->setDepthState(noDepthTest, 0);
-}
-
-void MetricsPass::draw() {
-    renderer->apply();
-    renderer->drawArrays(PRIM_TRIANGLES, 0, 3);
-}
-
 bool MetricsPass::measure(TextureID source, TextureID compressed, int width, int height, int tag) {
     if (renderer == nullptr || width < 1 || height < 1 || !makeChain(width, height)) return false;
     TextureID result = readback.beginSlot();
     if (result == ID_NONE) return false;
 
     const int sourceSize[2] = {width, height};
-    beginPass(chain.empty() ? result : chain[0].target, tileShader);
+    targetPass.begin(chain.empty() ? result : chain[0].target, tileShader);
     renderer->setConstantBytes("inputSize", sourceSize, sizeof sourceSize);
     renderer->setTexture("Source", source);
     renderer->setTexture("Compressed", compressed);
-    draw();
+    targetPass.draw();
     for (size_t i = 0; i < chain.size(); i++) {
         const int inputSize[2] = {chain[i].width, chain[i].height};
-        beginPass(i + 1 < chain.size() ? chain[i + 1].target : result, reduceShader);
+        targetPass.begin(i + 1 < chain.size() ? chain[i + 1].target : result, reduceShader);
         renderer->setConstantBytes("inputSize", inputSize, sizeof inputSize);
         renderer->setTexture("Partial", chain[i].target);
-        draw();
+        targetPass.draw();
     }
     readback.endSlot();
 

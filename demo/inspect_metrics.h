@@ -14,6 +14,7 @@
 // in flight (it returns false); nothing here waits for the device.
 
 #include "demo/delayed_readback.h"
+#include "demo/target_pass.h"
 #include "renderer/renderer.h"
 
 #include <vector>
@@ -56,10 +57,7 @@ private:
     std::vector<int> tags;
     std::vector<long> texelCounts;
     std::vector<uint8_t> texels;
-    RasterizerStateID cullNone = ID_NONE;
-    DepthStateID noDepthTest = ID_NONE;
+    TargetPass targetPass;
 
     bool makeChain(int width, int height);
-    void beginPass(TextureID target, ShaderID shader);
-    void draw();
 };
