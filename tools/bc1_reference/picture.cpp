@@ -1,6 +1,6 @@
 #include "tools/bc1_reference/picture.h"
 
-#include "image/image.h"
+#include "demo/picture_file.h"
 #include "tools/bc1_reference/bc1_block.h"
 
 #include <algorithm>
@@ -10,61 +10,34 @@
 
 namespace {
 
-// The file as RGBA8 at its own size, grey widened to grey RGB.
-bool readRgba(const char* fileName, Image* image, std::string* error) {
-    if (!image->loadImage(fileName, LOAD_FIRST_LEVEL_ONLY)) {
-        *error = imageLastError();
-        return false;
-    }
-    if (image->depth != 1 || !isPlainFormat(image->format) ||
-        image->getBytesPerPixel(image->format) != image->getChannelCount(image->format)) {
-        *error = std::string(fileName) + ": not a 2D picture of 8-bit channels";
-        return false;
-    }
-    const int channels = image->getChannelCount(image->format);
-    if (channels < 3) {
-        // Grey (and grey with alpha) reads as grey RGB.
-        Image grey;
-        const int w = image->width, h = image->height;
-        unsigned char* rgb = grey.create(FORMAT_RGB8, w, h);
-        if (!rgb) {
-            *error = imageLastError();
-            return false;
-        }
-        for (size_t i = 0; i < size_t(w) * h; ++i) std::memset(rgb + 3 * i, image->pixels[i * channels], 3);
-        if (!image->loadFromMemory(rgb, FORMAT_RGB8, w, h)) {
-            *error = imageLastError();
-            return false;
-        }
-    }
-    if (image->format != FORMAT_RGBA8 && !image->convert(FORMAT_RGBA8)) {
-        *error = imageLastError();
-        return false;
-    }
-    return true;
+// The file as the demo reads it (RGBA8 at its own size: grey replicated,
+// 16-bit, float and packed channels brought down to 8 bits), never halved.
+bool readRgba(const char* fileName, PictureFile* file, std::string* error) {
+    return readPictureFile(fileName, std::numeric_limits<int>::max(), file, error);
 }
 
 }  // namespace
 
 bool loadPicture(const char* fileName, Picture* picture, std::string* error) {
-    Image image;
-    if (!readRgba(fileName, &image, error)) return false;
+    PictureFile file;
+    if (!readRgba(fileName, &file, error)) return false;
     *picture = Picture();
-    const int fromX = image.width > PICTURE_SIZE ? (image.width - PICTURE_SIZE) / 2 : 0;
-    const int fromY = image.height > PICTURE_SIZE ? (image.height - PICTURE_SIZE) / 2 : 0;
-    const int columns = std::min(image.width, PICTURE_SIZE), rows = std::min(image.height, PICTURE_SIZE);
+    const int fromX = file.width > PICTURE_SIZE ? (file.width - PICTURE_SIZE) / 2 : 0;
+    const int fromY = file.height > PICTURE_SIZE ? (file.height - PICTURE_SIZE) / 2 : 0;
+    const int columns = std::min(file.width, PICTURE_SIZE), rows = std::min(file.height, PICTURE_SIZE);
     for (int y = 0; y < rows; ++y)
-        std::memcpy(picture->at(0, y), image.pixels + (size_t(y + fromY) * image.width + fromX) * 4, size_t(columns) * 4);
+        std::memcpy(picture->at(0, y), &file.rgba[(size_t(y + fromY) * file.width + fromX) * 4], size_t(columns) * 4);
     for (int y = 0; y < PICTURE_SIZE; ++y)
         for (int x = 0; x < PICTURE_SIZE; ++x) picture->at(x, y)[3] = 255;
     return true;
 }
 
 bool loadWholePicture(const char* fileName, Picture* picture, std::string* error) {
-    Image image;
-    if (!readRgba(fileName, &image, error)) return false;
-    *picture = Picture(image.width, image.height);
-    std::memcpy(picture->rgba.data(), image.pixels, picture->rgba.size());
+    PictureFile file;
+    if (!readRgba(fileName, &file, error)) return false;
+    picture->width = file.width;
+    picture->height = file.height;
+    picture->rgba = std::move(file.rgba);
     return true;
 }
 
@@ -105,9 +78,9 @@ double rgbPsnr(const Picture& a, const Picture& b) {
     return psnrOfSquaredErrorSum(sum, a);
 }
 
-double bc1Psnr(const Picture& source, const std::vector<uint8_t>& blocks, BC1Rounding rounding) {
+BC1Error bc1Error(const Picture& source, const std::vector<uint8_t>& blocks, BC1Rounding rounding) {
     // Summed in 36ths (sixths squared) as whole numbers: exact in 64 bits.
-    int64_t sum = 0;
+    int64_t sum = 0, largest = 0;
     const int blocksWide = (source.width + 3) / 4, blocksHigh = (source.height + 3) / 4;
     for (int by = 0; by < blocksHigh; ++by)
         for (int bx = 0; bx < blocksWide; ++bx) {
@@ -120,8 +93,13 @@ double bc1Psnr(const Picture& source, const std::vector<uint8_t>& blocks, BC1Rou
                 for (int c = 0; c < 3; ++c) {
                     const int64_t d = 6 * int64_t(texel[c]) - sixths[k][c];
                     sum += d * d;
+                    largest = std::max(largest, d < 0 ? -d : d);
                 }
             }
         }
-    return psnrOfSquaredErrorSum(double(sum) / 36, source);
+    return {psnrOfSquaredErrorSum(double(sum) / 36, source), double(largest) / 6};
+}
+
+double bc1Psnr(const Picture& source, const std::vector<uint8_t>& blocks, BC1Rounding rounding) {
+    return bc1Error(source, blocks, rounding).psnr;
 }

@@ -27,9 +27,10 @@ struct Picture {
     const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
 };
 
-// Reads a file the image library reads (any plain 8-bit format; grey becomes
-// grey RGB) and fits it to 1024 x 1024: a larger side is cropped about its
-// centre, a smaller one padded with black after the picture (right and
+// Reads a file the image library reads, as the demo reads it
+// (readPictureFile: grey becomes grey RGB, 16-bit, float and packed channels
+// come down to 8 bits; block-compressed files are refused) and fits it to
+// 1024 x 1024: a larger side is cropped about its centre, a smaller one padded with black after the picture (right and
 // bottom), where the pass, reading past a smaller texture, sees black too.
 // False with the reason in `error`.
 bool loadPicture(const char* fileName, Picture* picture, std::string* error);
@@ -50,3 +51,11 @@ double rgbPsnr(const Picture& a, const Picture& b);
 // against it, decoded with the thirds brought to whole numbers as
 // `rounding` says (BC1_EXACT: not at all), cropped to the picture.
 double bc1Psnr(const Picture& source, const std::vector<uint8_t>& blocks, BC1Rounding rounding);
+
+// That PSNR and the largest difference of one channel of one texel, on the
+// 8-bit scale (a multiple of 1/6 with exact thirds).
+struct BC1Error {
+    double psnr;
+    double largest;
+};
+BC1Error bc1Error(const Picture& source, const std::vector<uint8_t>& blocks, BC1Rounding rounding);
