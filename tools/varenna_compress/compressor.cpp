@@ -1,0 +1,95 @@
+#include "tools/varenna_compress/compressor.h"
+
+#include "tools/bc1_reference/picture.h"
+#include "tools/varenna_compress/bc1_dds.h"
+#include "tools/varenna_compress/mip_chain.h"
+#include "tools/varenna_compress/safe_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Adds the time since `*since` to `*total` and restarts the clock.
+void lap(Clock::time_point* since, double* total) {
+    const Clock::time_point now = Clock::now();
+    *total += std::chrono::duration<double>(now - *since).count();
+    *since = now;
+}
+
+}  // namespace
+
+std::string shaderBesideProgram() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "compress.shd";
+    const std::string path(self, size_t(n));
+    return path.substr(0, path.rfind('/') + 1) + "compress.shd";
+}
+
+bool Compressor::open(const std::string& shaderFile, Encoder chosen, std::string* error) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    encoder = chosen;
+    return pass.open(shaderFile.c_str(), error);
+}
+
+FileReport Compressor::compress(const std::string& picture, const std::string& output, bool mipmaps, bool replace) {
+    const Clock::time_point start = Clock::now();
+    Clock::time_point clock = start;
+    FileReport report;
+    report.picture = picture;
+    report.output = output;
+    // Checked before the work as well as by the rename, so that an existing
+    // output costs no compression.
+    if (!replace && pathExists(output)) {
+        report.failure = output + " exists (--force replaces it)";
+        return report;
+    }
+
+    Picture level;
+    if (!loadWholePicture(picture.c_str(), &level, &report.failure)) return report;
+    lap(&clock, &stages.read);
+    report.width = level.width;
+    report.height = level.height;
+    report.levels = mipmaps ? mipLevelCount(level.width, level.height) : 1;
+
+    std::vector<std::vector<uint8_t>> blocks(size_t(report.levels));
+    for (int l = 0; l < report.levels; ++l) {
+        if (l > 0) {
+            Picture below(std::max(1, level.width / 2), std::max(1, level.height / 2));
+            halveInLinearLight(level.rgba.data(), level.width, level.height, &below.rgba);
+            level = std::move(below);
+            lap(&clock, &stages.mipmaps);
+        }
+        if (!pass.setPicture(level, &report.failure)) return report;
+        lap(&clock, &stages.upload);
+        if (!pass.encode(encoder, &blocks[size_t(l)], &report.failure)) return report;
+        report.blocks += blocks[size_t(l)].size() / BC1_BLOCK_BYTES;
+        lap(&clock, &stages.encode);
+        if (l == 0) {
+            // The thirds as the format defines them, as varenna-bench
+            // compress measures by default.
+            const BC1Error error = bc1Error(level, blocks[0], BC1_EXACT);
+            report.psnr = error.psnr;
+            report.largestError = error.largest;
+            lap(&clock, &stages.measure);
+        }
+    }
+
+    const bool written = writeFileSafely(
+        output, replace,
+        [&](const char* temporary, std::string* error) {
+            return writeBC1DDS(blocks, report.width, report.height, temporary, error);
+        },
+        &report.failure);
+    lap(&clock, &stages.write);
+    if (!written) return report;
+    report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return report;
+}
