@@ -12,10 +12,12 @@
 #include "gui/drop_down_list.h"
 #include "host/app_services.h"
 #include "host/thread_affinity.h"
+#include "host/virtual_keys.h"
 #include "host/window.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -264,7 +266,14 @@ void BaseApp::loadSettings() {
     keyBackward = config.getInt("KeyBackward", 40);
     keyReset = config.getInt("KeyReset", 13);
     keyFPS = config.getInt("KeyFPS", 32);
-    keyOptions = config.getInt("KeyOptions", 112);
+    keyOptions = config.getInt("KeyOptions", VK_F1);
+    // Without a key for it the options dialog, and every setting in it, could
+    // never be reached again: an unbound or impossible key falls back to F1.
+    if (keyOptions <= 0 || keyOptions > 0xFFFF) {
+        std::fprintf(stderr, "%s: the options dialog had no key (KeyOptions %d); it opens with F1\n", getTitle(),
+                     keyOptions);
+        keyOptions = VK_F1;
+    }
     keyScreenshot = config.getInt("KeyScreenshot", 120);
     keyBenchmark = config.getInt("KeyBenchmark", 121);
 

@@ -407,6 +407,11 @@ TEST_F(Settings, OutOfRangeValuesAreHeldToTheirRangesWhenRead) {
         {"AntiAliasSamples", 0x7fffffff, &BaseApp::antiAliasSamples, 32},
         {"AntiAliasSamples", -2, &BaseApp::antiAliasSamples, 0},
         {"WindowedWidth", 1920, &BaseApp::width, 1920},  // in range: kept
+        // The options dialog always has a key: unbound or impossible is F1.
+        {"KeyOptions", 0, &BaseApp::keyOptions, 0x70},
+        {"KeyOptions", -1, &BaseApp::keyOptions, 0x70},
+        {"KeyOptions", 0x10000, &BaseApp::keyOptions, 0x70},
+        {"KeyOptions", 0x7A, &BaseApp::keyOptions, 0x7A},  // F11: kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
