@@ -240,6 +240,8 @@ void BaseApp::loadSettings() {
     std::memset(keys, 0, sizeof(keys));
     std::memset(joystickAxes, 0, sizeof(joystickAxes));
     std::memset(joystickButtons, 0, sizeof(joystickButtons));
+    screenshotKeyHeld = false;
+    benchmarkKeyHeld = false;
     quit = false;
 
     // In the table's order: fullscreen is known before the size is chosen.

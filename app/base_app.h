@@ -182,6 +182,10 @@ public:
 
     // keyboard: held flags by virtual-key code
     bool keys[65536];
+    // The screenshot and benchmark keys act on their first press only: held,
+    // the key repeats (a screenshot, or a full set's message, per repeat).
+    // Not in `keys`, which never records them.
+    bool screenshotKeyHeld = false, benchmarkKeyHeld = false;
 
     // key bindings (virtual-key codes)
     int keyLeft, keyRight, keyUp, keyDown, keyForward, keyBackward;

@@ -101,13 +101,18 @@ bool BaseApp::onKey(unsigned int key, bool pressed) {
         // A waiting binding button takes (or refuses) even these keys.
         bool bindingWait = !mouseCaptured && focusTargetWaitingForKey(widgets);
         if (!bindingWait && isKey(key, keyScreenshot)) {
-            if (!saveScreenshot()) errorMessage("Couldn't save screenshot");
+            if (!screenshotKeyHeld && !saveScreenshot()) errorMessage("Couldn't save screenshot");
+            screenshotKeyHeld = true;
             return true;
         }
         if (!bindingWait && isKey(key, keyBenchmark)) {
-            toggleBenchmark();
+            if (!benchmarkKeyHeld) toggleBenchmark();
+            benchmarkKeyHeld = true;
             return true;
         }
+    } else {
+        if (isKey(key, keyScreenshot)) screenshotKeyHeld = false;
+        if (isKey(key, keyBenchmark)) benchmarkKeyHeld = false;
     }
 
     bool result = false;

@@ -3,6 +3,7 @@
 
 #include "tests/app/test_app.h"
 
+#include "host/message_box.h"
 #include "host/window.h"
 #include "image/image.h"
 #include "tests/app/isolated_home.h"
@@ -75,6 +76,7 @@ TEST_F(RecordingTools, TheBenchmarkLogWritesOneLinePerTenthOfASecond) {
 
     app.onKey(app.keyBenchmark, true);
     ASSERT_NE(app.benchmarkFile, nullptr);
+    app.onKey(app.keyBenchmark, false);
     for (int frame = 0; frame < 5; frame++) app.runFrame();
     app.onKey(app.keyBenchmark, true);
     EXPECT_EQ(app.benchmarkFile, nullptr);
@@ -91,11 +93,44 @@ TEST_F(RecordingTools, TwoBenchmarkPressesWithinATenthOfASecondGiveTheHeaderAlon
     app.showFPS = false;
     app.frameTime = 0.09f;
     app.onKey(app.keyBenchmark, true);
+    app.onKey(app.keyBenchmark, false);
     app.runFrame();
     app.onKey(app.keyBenchmark, true);
     EXPECT_EQ(readFile("Benchmark.xls"), "Frames/s\n");
     delete app.renderer;
     app.renderer = nullptr;
+}
+
+// A held key repeats its press; the screenshot and benchmark keys act on
+// the first press alone, so that holding F9 takes one screenshot and, with
+// every name taken, says so once.
+TEST_F(RecordingTools, HeldScreenshotAndBenchmarkKeysActOnTheirFirstPressOnly) {
+    TestApp app;
+    giveBackBuffer(app);
+    auto hold = [&](unsigned key) {
+        for (int press = 0; press < 5; press++) EXPECT_TRUE(app.onKey(key, true)) << "a repeat is still taken";
+        app.onKey(key, false);
+    };
+    hold(app.keyScreenshot);
+    EXPECT_TRUE(exists(screenshot(0)));
+    EXPECT_FALSE(exists(screenshot(1))) << "a screenshot per repeat";
+    hold(app.keyScreenshot);
+    EXPECT_TRUE(exists(screenshot(1))) << "the next press takes the next one";
+
+    for (int n = 2; n < 100; n++) writeFile(screenshot(n), "taken");
+    hostShowMessageBoxes(false);
+    testing::internal::CaptureStderr();
+    hold(app.keyScreenshot);
+    std::string told = testing::internal::GetCapturedStderr();
+    hostShowMessageBoxes(true);
+    size_t first = told.find("Couldn't save screenshot");
+    EXPECT_NE(first, std::string::npos) << told;
+    EXPECT_EQ(told.find("Couldn't save screenshot", first + 1), std::string::npos) << "said once per repeat: " << told;
+
+    hold(app.keyBenchmark);
+    EXPECT_NE(app.benchmarkFile, nullptr) << "started and stopped again by its repeats";
+    hold(app.keyBenchmark);
+    EXPECT_EQ(app.benchmarkFile, nullptr);
 }
 
 TEST_F(RecordingTools, TheBenchmarkFileIsClosedByTheDestructor) {
