@@ -152,15 +152,10 @@ bool App::usePicture(const PictureFile& file, std::string* error) {
     }
     if (sourceTexture != ID_NONE) renderer->removeTexture(sourceTexture);
     sourceTexture = made;
-    // The inspector's source colours and its textures follow the picture;
-    // its shaders' messages, like the live shaders', go on screen.
+    // The inspector's source colours and its textures follow the picture.
     Image colours;
     if (colours.loadFromMemory(file.rgba.data(), FORMAT_RGBA8, file.width, file.height)) inspector.setPicture(colours);
-    ErrorMessageCapture capture;
-    if (!inspector.load(backend(), pass->compressedTexture())) {
-        inspector.release();
-        if (started && !capture.text().empty()) report("inspector", capture.text(), FAILURE_NOTE_SECONDS);
-    }
+    inspector.followPicture(pass->compressedTexture());
     return true;
 }
 
@@ -185,6 +180,11 @@ bool App::load() {
         viewShader = ID_NONE;
         reloadChangedShaders();
     }
+    // The inspection tools are an addition: without them the demo runs on.
+    // Their shaders' messages, like the live shaders', go on screen.
+    ErrorMessageCapture capture;
+    if (!inspector.load(backend()) && !capture.text().empty())
+        report("inspector", capture.text(), FAILURE_NOTE_SECONDS);
     std::string error;
     if (!usePicture(picture, &error)) {
         errorMessage(error.c_str());

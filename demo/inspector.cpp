@@ -133,22 +133,35 @@ void Inspector::setPicture(const Image& image) {
 // ---------------------------------------------------------------------------
 // Device objects
 
-bool Inspector::load(Direct3D10Renderer* owner, TextureID compressed) {
+bool Inspector::load(Direct3D10Renderer* owner) {
     release();
     renderer = owner;
     viewShader = renderer->addShaderFromFile("inspect_view.shd");
     nearestClamp = renderer->addSamplerState(FILTER_NEAREST, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
     if (viewShader == ID_NONE || nearestClamp == ID_NONE || !metrics.load(renderer, "inspect_metrics.shd") ||
-        !blockInspector.load(renderer, "inspect_block.shd"))
+        !blockInspector.load(renderer, "inspect_block.shd")) {
+        release();
         return false;
-    // The other encoder's picture for the A/B view: a BC1 texture like the shown one.
+    }
+    // Without timestamp queries the cost shows as "n/a".
+    timer.create(renderer->getDevice());
+    return true;
+}
+
+bool Inspector::followPicture(TextureID compressed) {
+    if (renderer == nullptr) return false;
+    // The other encoder's picture for the A/B view: a BC1 texture like the
+    // shown one, made anew for each picture (the old one is removed).
+    if (otherTexture != ID_NONE) renderer->removeTexture(otherTexture);
+    otherTexture = ID_NONE;
     D3D10_TEXTURE2D_DESC desc = {};
     static_cast<ID3D10Texture2D*>(renderer->getResource(compressed))->GetDesc(&desc);
     ID3D10Texture2D* texture = nullptr;
     if (FAILED(renderer->getDevice()->CreateTexture2D(&desc, nullptr, &texture))) return false;
     otherTexture = renderer->addTextureResource(texture);
-    // Without timestamp queries the cost shows as "n/a".
-    timer.create(renderer->getDevice());
+    // Figures and a block of the picture before are not this picture's.
+    for (bool& known : haveFigures) known = false;
+    blockInspector.hasBlock = false;
     return otherTexture != ID_NONE;
 }
 
@@ -216,7 +229,7 @@ bool Inspector::selectView(const FrameTextures& frame, const mat4& viewProj, boo
                            SamplerStateID linearClamp) {
     int view = showSource ? VIEW_SOURCE : settings.view;
     bool plain = (view == VIEW_COMPRESSED || view == VIEW_SOURCE) && !settings.grid && !settings.zoom && selectedX < 0;
-    if (renderer == nullptr || plain) {
+    if (renderer == nullptr || otherTexture == ID_NONE || plain) {
         return false;  // App's own view
     }
     D3D10_TEXTURE2D_DESC desc = {};

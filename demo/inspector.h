@@ -17,7 +17,8 @@
 //   showPicture:     selectView() sets the quad's shader and constants when an
 //                    inspection view is on (else App's normal view draws)
 //   drawInspection:  drawOverlay() (metrics line, legend, block panel)
-// Per device life: load() after the pass's textures exist, release() at unload.
+// Per device life: load(), then followPicture() for each picture the pass
+// takes; release() at unload.
 // Nothing here waits for the device: figures and blocks come back a few
 // frames after the passes that made them.
 
@@ -72,8 +73,13 @@ public:
     // the inspector without source colours.
     void setPicture(const Image& image);
 
-    bool load(Direct3D10Renderer* renderer, TextureID compressed);
+    // The shaders and the device's objects, once per device life; false (the
+    // renderer has said why) leaves the inspector off for the life.
+    bool load(Direct3D10Renderer* renderer);
     void release();
+    // After every new picture (and the first): the A/B view's second BC1
+    // texture is made like `compressed`, the figures start again.
+    bool followPicture(TextureID compressed);
 
     // F2, F3, F4, F8 when pressed; true when the key was one of them.
     bool onKey(unsigned key, bool pressed);

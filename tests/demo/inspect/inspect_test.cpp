@@ -363,7 +363,8 @@ protected:
             widen565(colours[3 - i], decodedB[i]);
         }
         frame = FrameTextures{source(SIZE, SIZE, sourceTexels), compressed(a), blockTarget(a), SIZE, SIZE};
-        ASSERT_TRUE(inspector.load(renderer, frame.compressed));
+        ASSERT_TRUE(inspector.load(renderer));
+        ASSERT_TRUE(inspector.followPicture(frame.compressed));
         inspector.keepOther(compressed(b));
     }
 

@@ -400,6 +400,24 @@ TEST_F(DemoProgram, ABrokenInstallationEndsWithItsMessage) {
 // reported missing as any unreadable one, the font is done without, the
 // desktop folder's configuration is not read, a screenshot takes the next
 // free name and the benchmark log stays off.
+// The inspection tools are an addition: without one of their shaders the
+// demo starts, says so on standard error (and on screen) without a box, and
+// runs and quits as usual, their keys doing nothing harmful.
+TEST_F(DemoProgram, AMissingInspectionShaderLeavesTheDemoRunning) {
+    std::remove((bin + "/inspect_metrics.shd").c_str());
+    start();
+    std::string window = waitWindow("Varenna", 60);
+    ASSERT_FALSE(window.empty()) << diagnosis();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(waitMessageBox(0.5), "") << "a box holds the program";
+    keys(window, "key F2 key F3 key F4 key F8 sleep 0.5 key F8");
+    ASSERT_TRUE(takeScreenshot(window, 0)) << readFile(stderrPath);
+    keys(window, "key Escape");
+    EXPECT_EQ(waitExit(20), 0) << readFile(stderrPath);
+    std::string errors = readFile(stderrPath);
+    EXPECT_NE(errors.find("Couldn't load \"inspect_metrics.shd\""), std::string::npos) << errors;
+}
+
 TEST_F(DemoProgram, ANamedPipeInPlaceOfAFileNeverBlocksTheProgram) {
     enum Outcome { ENDS_WITH_MESSAGE, RUNS_AND_QUITS };
     struct Case {
