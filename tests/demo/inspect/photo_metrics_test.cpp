@@ -5,6 +5,7 @@
 // agree within 0.05 dB; the reference decoder's truncated thirds give
 // figures a little apart, which the test reports.
 
+#include "demo/block_inspector.h"
 #include "demo/compress_pass.h"
 #include "demo/inspect_metrics.h"
 #include "tools/bc1_reference/headless_pass.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -107,6 +109,48 @@ TEST(PhotoMetrics, DeviceFiguresAgreeWithTheBlocksDecodedOnTheProcessor) {
                 "reference (truncated thirds) %.3f dB\n",
                 name, e == ENCODER_PLAIN ? "plain" : "least-squares", picture.width, picture.height, device.rgbPsnr,
                 device.lumaPsnr, device.largestError, asDevice.rgbPsnr, reference.rgbPsnr);
+        }
+    }
+}
+
+// The inspector's block of a photograph is the pass's block at that place,
+// as the whole level read back has it, and its source colours the picture's.
+TEST(PhotoMetrics, InspectedBlocksAreThePassesBlocks) {
+    HeadlessPass headless;
+    std::string error;
+    ASSERT_TRUE(headless.open(sourcePath("demo/compress.shd").c_str(), &error)) << error;
+    BlockInspector inspector;
+    ASSERT_TRUE(inspector.load(headless.renderer(), sourcePath("demo/inspect_block.shd").c_str()));
+    Picture picture;
+    ASSERT_TRUE(loadWholePicture(sourcePath("tests/demo/compress/photos/LadyBird.jpg").c_str(), &picture, &error))
+        << error;
+    ASSERT_TRUE(headless.setPicture(picture, &error)) << error;
+    SourcePicture source;
+    source.width = picture.width;
+    source.height = picture.height;
+    for (size_t i = 0; i < picture.rgba.size(); i += 4)
+        source.rgb.insert(source.rgb.end(), &picture.rgba[i], &picture.rgba[i] + 3);
+    std::vector<uint8_t> blocks;
+    ASSERT_TRUE(headless.encode(ENCODER_LEAST_SQUARES, &blocks, &error)) << error;
+    CompressPass* pass = headless.pass();
+    const int wide = pass->blocksWide(), high = pass->blocksHigh();
+    const int places[][2] = {{0, 0}, {wide - 1, 0}, {0, high - 1}, {wide - 1, high - 1}, {wide / 3, high / 2}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(testing::Message() << "block " << place[0] << ", " << place[1]);
+        ASSERT_TRUE(inspector.request(pass->blockTarget(), pass->compressedTexture(), place[0], place[1]));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!inspector.poll(source)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the block never came back";
+            std::this_thread::yield();
+        }
+        const InspectedBlock& shown = inspector.shown;
+        ASSERT_EQ(shown.x, place[0]);
+        ASSERT_EQ(shown.y, place[1]);
+        EXPECT_EQ(std::memcmp(shown.bytes, &blocks[(size_t(place[1]) * wide + place[0]) * 8], 8), 0);
+        for (int t = 0; t < 16; t++) {
+            if (!shown.inside[t]) continue;
+            EXPECT_EQ(std::memcmp(shown.source[t], picture.at(place[0] * 4 + t % 4, place[1] * 4 + t / 4), 3), 0)
+                << "texel " << t;
         }
     }
 }
