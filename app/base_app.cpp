@@ -260,14 +260,14 @@ void BaseApp::loadSettings() {
     }
     antiAliasSamples = std::min(std::max(config.getInt("AntiAliasSamples", 0), 0), MAX_SAMPLE_COUNT);
 
-    keyLeft = config.getInt("KeyLeft", 37);
-    keyRight = config.getInt("KeyRight", 39);
-    keyUp = config.getInt("KeyUp", 17);
-    keyDown = config.getInt("KeyDown", 16);
-    keyForward = config.getInt("KeyForward", 38);
-    keyBackward = config.getInt("KeyBackward", 40);
-    keyReset = config.getInt("KeyReset", 13);
-    keyFPS = config.getInt("KeyFPS", 32);
+    keyLeft = config.getInt("KeyLeft", VK_LEFT);
+    keyRight = config.getInt("KeyRight", VK_RIGHT);
+    keyUp = config.getInt("KeyUp", VK_CONTROL);
+    keyDown = config.getInt("KeyDown", VK_SHIFT);
+    keyForward = config.getInt("KeyForward", VK_UP);
+    keyBackward = config.getInt("KeyBackward", VK_DOWN);
+    keyReset = config.getInt("KeyReset", VK_RETURN);
+    keyFPS = config.getInt("KeyFPS", VK_SPACE);
     keyOptions = config.getInt("KeyOptions", VK_F1);
     // Without a key for it the options dialog, and every setting in it, could
     // never be reached again: an unbound or impossible key falls back to F1.
@@ -276,8 +276,8 @@ void BaseApp::loadSettings() {
                      keyOptions);
         keyOptions = VK_F1;
     }
-    keyScreenshot = config.getInt("KeyScreenshot", 120);
-    keyBenchmark = config.getInt("KeyBenchmark", 121);
+    keyScreenshot = config.getInt("KeyScreenshot", VK_F9);
+    keyBenchmark = config.getInt("KeyBenchmark", VK_F10);
 
     strafeXAxis = config.getInt("StrafeXAxis", 0);
     strafeYAxis = config.getInt("StrafeYAxis", 1);

@@ -22,7 +22,6 @@
 
 namespace {
 
-const unsigned KEY_COPY_CAMERA = 123;  // F12
 const unsigned KEY_COUNT = 65536;
 const int AXIS_COUNT = 8;
 const int BUTTON_COUNT = 32;
@@ -97,7 +96,7 @@ bool BaseApp::onMouseWheel(int x, int y, int scroll) {
 
 bool BaseApp::onKey(unsigned int key, bool pressed) {
     if (pressed) {
-        if (key == KEY_COPY_CAMERA) copyCameraToClipboard();
+        if (key == VK_F12) copyCameraToClipboard();
         // A waiting binding button takes (or refuses) even these keys.
         bool bindingWait = !mouseCaptured && focusTargetWaitingForKey(widgets);
         if (!bindingWait && isKey(key, keyScreenshot)) {
@@ -120,7 +119,7 @@ bool BaseApp::onKey(unsigned int key, bool pressed) {
         result = true;
     } else if (pressed) {
         result = true;
-        if (key == KEY_ESCAPE) {
+        if (key == VK_ESCAPE) {
             if (mouseCaptured && !fullscreen)
                 captureMouse(false);
             else

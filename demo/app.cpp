@@ -13,10 +13,7 @@
 
 namespace {
 
-constexpr int KEY_F5 = 116;  // held: show the source
-constexpr int KEY_F6 = 117;  // held: the plain encoder
 constexpr float METRICS_TOP = 50;  // the metrics line, under the frame-rate counter
-constexpr int KEY_F7 = 118;  // pressed: save the blocks on screen
 
 const char* const START_PICTURE = "Image.jpg";
 const int LARGEST_SIDE = D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION;
@@ -65,7 +62,7 @@ void App::onClose() {
 bool App::onKey(unsigned int key, bool pressed) {
     const bool firstPress = pressed && key < sizeof keys / sizeof keys[0] && !keys[key];
     if (D3D10App::onKey(key, pressed)) return true;
-    if (key == KEY_F7 && firstPress) {
+    if (key == VK_F7 && firstPress) {
         saveCompressed();
         return true;
     }
@@ -312,7 +309,7 @@ void App::clearBackground() {
 }
 
 Encoder App::selectedEncoder() const {
-    return keys[KEY_F6] ? ENCODER_PLAIN : ENCODER_LEAST_SQUARES;
+    return keys[VK_F6] ? ENCODER_PLAIN : ENCODER_LEAST_SQUARES;
 }
 
 void App::compressPicture() {
@@ -335,7 +332,7 @@ void App::showPicture() {
 
     // The quad takes the picture's aspect; the BC1 texture's padding past
     // the picture stays unseen.
-    const bool showSource = keys[KEY_F5];
+    const bool showSource = keys[VK_F5];
     const vec2 halfSize = quadHalfSize(pass->sourceWidth(), pass->sourceHeight());
     const float texCoordScale[2] = {
         showSource ? 1.0f : float(pass->sourceWidth()) / float(pass->blocksWide() * BC1_BLOCK_SIZE),

@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr unsigned KEY_F2 = 113;  // metrics on / off
-constexpr unsigned KEY_F3 = 114;  // next view
-constexpr unsigned KEY_F4 = 115;  // nearest texel and block grid
-constexpr unsigned KEY_F8 = 119;  // the Inspect dialog
-
 constexpr double MEASURE_INTERVAL = 0.1;   // seconds between two measurements
 constexpr float HEAT_MAP_FULL_SCALE = 64;  // as HEAT_RANGE in inspect_view.shd
 
@@ -97,13 +92,13 @@ void Inspector::showDialog(bool show) {
 bool Inspector::onKey(unsigned key, bool pressed) {
     if (!pressed) return false;
     switch (key) {
-    case KEY_F2: settings.metrics = !settings.metrics; break;
-    case KEY_F3: settings.view = (settings.view + 1) % VIEW_COUNT; break;
-    case KEY_F4:
+    case VK_F2: settings.metrics = !settings.metrics; break;
+    case VK_F3: settings.view = (settings.view + 1) % VIEW_COUNT; break;
+    case VK_F4:
         settings.grid = !(settings.grid && settings.zoom);
         settings.zoom = settings.grid;
         break;
-    case KEY_F8: showDialog(dialog != nullptr && !dialog->visible); return true;
+    case VK_F8: showDialog(dialog != nullptr && !dialog->visible); return true;
     default: return false;
     }
     if (dialog != nullptr) dialog->showSettings();

@@ -25,7 +25,7 @@ bool AxisWaiterButton::onKey(unsigned int key, bool pressed) {
     if (!waiting) return waiterKeyboardStart(this, waiting, key, pressed);
     // Only a press of Delete is taken; everything else (Escape included)
     // goes on to the dialog and the wait continues.
-    if (key != KEY_DELETE || !pressed) return false;
+    if (key != VK_DELETE || !pressed) return false;
     *targetAxis = -1;
     *targetInvert = false;
     endWait(this, waiting, UNBOUND_COLOR);

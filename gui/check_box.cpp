@@ -56,7 +56,7 @@ bool CheckBox::onMouseButton(int /*px*/, int /*py*/, MouseButton button, bool pr
 }
 
 bool CheckBox::onKey(unsigned int key, bool pressed) {
-    if (key != KEY_ENTER && key != KEY_SPACE) return false;
+    if (key != VK_RETURN && key != VK_SPACE) return false;
     if (pressed) toggle();
     return true;
 }

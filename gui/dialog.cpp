@@ -223,11 +223,11 @@ bool Dialog::onKey(unsigned int key, bool pressed) {
     if (list.first != nullptr && list.first->value.widget->onKey(key, pressed)) return true;
     if (!pressed) return false;
 
-    if (key == KEY_ESCAPE) {
+    if (key == VK_ESCAPE) {
         close();
         return true;
     }
-    if (key == KEY_TAB) {
+    if (key == VK_TAB) {
         if (list.first == nullptr) return true;
         // The back-most enabled child moves to the front: repeated Tab visits
         // the enabled children in the order they were added.

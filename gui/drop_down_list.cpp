@@ -78,20 +78,20 @@ bool DropDownList::onMouseWheel(int /*px*/, int /*py*/, int scroll) {
 bool DropDownList::onKey(unsigned int key, bool pressed) {
     if (!pressed) return false;
     switch (key) {
-    case KEY_ENTER:
-    case KEY_SPACE:
+    case VK_RETURN:
+    case VK_SPACE:
         isOpen = !isOpen;
         return true;
-    case KEY_ESCAPE:
+    case VK_ESCAPE:
         // A closed list lets Escape through, so the dialog closes.
         if (!isOpen) return false;
         isOpen = false;
         capturing = false;
         return true;
-    case KEY_UP:
+    case VK_UP:
         if (selectedItem > 0) selectItem(selectedItem - 1);
         return true;
-    case KEY_DOWN:
+    case VK_DOWN:
         if (selectedItem + 1 < int(items.count)) selectItem(selectedItem + 1);
         return true;
     default:

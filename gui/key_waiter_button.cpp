@@ -35,11 +35,11 @@ bool KeyWaiterButton::onKey(unsigned int key, bool pressed) {
     // wait saw it (a press the application took) would otherwise bind it.
     if (!pressed) return true;
     // Escape cancels, so it can never be bound; Enter and Space can.
-    if (key == KEY_ESCAPE) {
+    if (key == VK_ESCAPE) {
         endWait(this, waiting, color);  // binding and colour as they were
         return true;
     }
-    int newKey = key == KEY_DELETE && *targetKey != 0 ? 0 : int(key);
+    int newKey = key == VK_DELETE && *targetKey != 0 ? 0 : int(key);
     if (newKey != *targetKey && guard != nullptr && !guard->acceptBinding(this, newKey)) {
         endWait(this, waiting, color);
     } else {

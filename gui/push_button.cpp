@@ -33,7 +33,7 @@ bool PushButton::onMouseButton(int px, int py, MouseButton button, bool pressed)
 }
 
 bool PushButton::onKey(unsigned int key, bool pressed) {
-    if (key != KEY_ENTER && key != KEY_SPACE) return false;
+    if (key != VK_RETURN && key != VK_SPACE) return false;
     if (pushed && !pressed) click();
     pushed = pressed;
     return true;

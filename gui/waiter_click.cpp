@@ -25,7 +25,7 @@ bool waiterMouseButton(PushButton* button, bool& waiting, int px, int py, MouseB
 }
 
 bool waiterKeyboardStart(PushButton* button, bool& waiting, unsigned int key, bool pressed) {
-    if (key != KEY_ENTER && key != KEY_SPACE) return false;
+    if (key != VK_RETURN && key != VK_SPACE) return false;
     if (button->pushed && !pressed) {
         if (button->listener != nullptr) button->listener->onButtonClicked(button);
         waiting = true;

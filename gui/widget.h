@@ -23,6 +23,7 @@
 // takes is the application's to handle.
 
 #include "gui/mouse_button.h"
+#include "host/virtual_keys.h"
 #include "math/list.h"
 #include "math/vector.h"
 #include "renderer/renderer.h"
@@ -31,17 +32,6 @@ class PushButton;
 class CheckBox;
 class Slider;
 class DropDownList;
-
-// Virtual-key codes the widgets act on.
-enum {
-    KEY_TAB = 9,
-    KEY_ENTER = 13,
-    KEY_ESCAPE = 27,
-    KEY_SPACE = 32,
-    KEY_UP = 38,
-    KEY_DOWN = 40,
-    KEY_DELETE = 46,
-};
 
 class Widget {
 public:

@@ -31,17 +31,17 @@ const Setting settings[] = {
     {"WindowedWidth", &BaseApp::width, nullptr, 640, true},
     {"WindowedHeight", &BaseApp::height, nullptr, 480, true},
     {"AntiAliasSamples", &BaseApp::antiAliasSamples, nullptr, 0, true},
-    {"KeyLeft", &BaseApp::keyLeft, nullptr, 37, true},
-    {"KeyRight", &BaseApp::keyRight, nullptr, 39, true},
-    {"KeyUp", &BaseApp::keyUp, nullptr, 17, true},
-    {"KeyDown", &BaseApp::keyDown, nullptr, 16, true},
-    {"KeyForward", &BaseApp::keyForward, nullptr, 38, true},
-    {"KeyBackward", &BaseApp::keyBackward, nullptr, 40, true},
-    {"KeyReset", &BaseApp::keyReset, nullptr, 13, true},
-    {"KeyFPS", &BaseApp::keyFPS, nullptr, 32, true},
-    {"KeyOptions", &BaseApp::keyOptions, nullptr, 112, true},
-    {"KeyScreenshot", &BaseApp::keyScreenshot, nullptr, 120, true},
-    {"KeyBenchmark", &BaseApp::keyBenchmark, nullptr, 121, false},
+    {"KeyLeft", &BaseApp::keyLeft, nullptr, VK_LEFT, true},
+    {"KeyRight", &BaseApp::keyRight, nullptr, VK_RIGHT, true},
+    {"KeyUp", &BaseApp::keyUp, nullptr, VK_CONTROL, true},
+    {"KeyDown", &BaseApp::keyDown, nullptr, VK_SHIFT, true},
+    {"KeyForward", &BaseApp::keyForward, nullptr, VK_UP, true},
+    {"KeyBackward", &BaseApp::keyBackward, nullptr, VK_DOWN, true},
+    {"KeyReset", &BaseApp::keyReset, nullptr, VK_RETURN, true},
+    {"KeyFPS", &BaseApp::keyFPS, nullptr, VK_SPACE, true},
+    {"KeyOptions", &BaseApp::keyOptions, nullptr, VK_F1, true},
+    {"KeyScreenshot", &BaseApp::keyScreenshot, nullptr, VK_F9, true},
+    {"KeyBenchmark", &BaseApp::keyBenchmark, nullptr, VK_F10, false},
     {"StrafeXAxis", &BaseApp::strafeXAxis, nullptr, 0, true},
     {"StrafeYAxis", &BaseApp::strafeYAxis, nullptr, 1, true},
     {"StrafeZAxis", &BaseApp::strafeZAxis, nullptr, 2, true},
@@ -172,7 +172,7 @@ TEST_F(Settings, OnlyWhatARunChangedIsWrittenSoTwoProgramsKeepEachOthersChanges)
         first.loadSettings();
         second.loadSettings();
         first.showFPS = false;
-        second.keyLeft = 65;
+        second.keyLeft = 'A';
         first.saveSettings();
         second.saveSettings();
     }  // destroyed in reverse order: the second writes first
@@ -192,7 +192,7 @@ TEST_F(Settings, StringUnderASettingsNameIsIgnoredThenReplacedByADword) {
         MinimalApp app;
         app.loadSettings();
         EXPECT_TRUE(app.showFPS);            // the default, not the string
-        EXPECT_EQ(app.keyBenchmark, 121);
+        EXPECT_EQ(app.keyBenchmark, VK_F10);
         app.showFPS = false;  // a change: saved as a DWORD over the string
         app.saveSettings();
     }
@@ -215,7 +215,7 @@ TEST_F(Settings, NamesMatchWithoutRegardToCase) {
     {
         MinimalApp app;
         app.loadSettings();
-        EXPECT_EQ(app.keyBenchmark, 65);
+        EXPECT_EQ(app.keyBenchmark, 'A');
         EXPECT_FALSE(app.showFPS);
         app.showFPS = true;
         app.saveSettings();
@@ -299,8 +299,8 @@ TEST_F(Settings, WindowedSizeSurvivesARunSpentInFullscreen) {
 // changed them all).
 void changeEveryRow(BaseApp& app) {
     app.showFPS = false;
-    app.keyLeft = 65;
-    app.keyRight = 68;
+    app.keyLeft = 'A';
+    app.keyRight = 'D';
     app.width = 800;
     app.height = 600;
     app.mouseSensibility = 0.005f;
@@ -327,8 +327,8 @@ TEST_F(Settings, InterruptedWriteLeavesThePreviousFileIntact) {
     {
         MinimalApp app;
         app.loadSettings();
-        app.keyLeft = 65;
-        app.keyRight = 68;
+        app.keyLeft = 'A';
+        app.keyRight = 'D';
         app.saveSettings();
         registrySetWriteLimitForTesting(100);  // the disk fills up half way through the file
         hostShowMessageBoxes(false);
@@ -341,11 +341,11 @@ TEST_F(Settings, InterruptedWriteLeavesThePreviousFileIntact) {
     EXPECT_EQ(readFile(keyFile()), before);
     MinimalApp app;
     app.loadSettings();
-    EXPECT_EQ(app.keyLeft, 37);
+    EXPECT_EQ(app.keyLeft, VK_LEFT);
 }
 
 TEST_F(Settings, WriteRegistryReportsValuesItCouldNotSave) {
-    storeDword("KeyLeft", 37);  // the key exists: opening it writes nothing
+    storeDword("KeyLeft", VK_LEFT);  // the key exists: opening it writes nothing
     Config config;
     config.readRegistry();
     config.setInt("KeyLeft", 65);
@@ -362,7 +362,7 @@ TEST_F(Settings, WriteRegistryReportsValuesItCouldNotSave) {
 
 TEST_F(Settings, ChangedFieldsReachTheNextRun) {
     run([](BaseApp& app) {
-        app.keyForward = 87;
+        app.keyForward = 'W';
         app.invertMouse = true;
         app.antiAliasSamples = 4;
     });
@@ -375,12 +375,12 @@ TEST_F(Settings, ChangedFieldsReachTheNextRun) {
 
 TEST_F(Settings, LoadSettingsClearsHeldInputAndQuit) {
     MinimalApp app;
-    app.keys[116] = true;
+    app.keys[VK_F5] = true;
     app.joystickButtons[3] = true;
     app.joystickAxes[1] = 0.5f;
     app.quit = true;
     app.loadSettings();
-    EXPECT_FALSE(app.keys[116]);
+    EXPECT_FALSE(app.keys[VK_F5]);
     EXPECT_FALSE(app.joystickButtons[3]);
     EXPECT_EQ(app.joystickAxes[1], 0.0f);
     EXPECT_FALSE(app.quit);

@@ -151,7 +151,7 @@ TEST_F(Input, BoundActionKeys) {
 
     // Escape while captured in a window releases the mouse.
     app.mouseCaptured = true;
-    EXPECT_TRUE(app.onKey(27, true));
+    EXPECT_TRUE(app.onKey(VK_ESCAPE, true));
     EXPECT_FALSE(app.mouseCaptured);
 }
 
@@ -168,10 +168,10 @@ std::string clipboardText() {
 }
 
 TEST_F(Input, F12CopiesTheCameraAndStillPerformsTheActionBoundToIt) {
-    app.keyFPS = 123;
+    app.keyFPS = VK_F12;
     bool showFPS = app.showFPS;
     app.camPos = vec3{0, 0, -1};
-    EXPECT_TRUE(app.onKey(123, true));
+    EXPECT_TRUE(app.onKey(VK_F12, true));
     EXPECT_EQ(app.showFPS, !showFPS);
     EXPECT_EQ(clipboardText(),
               "camPos = vec3(0.000000000000000f, 0.000000000000000f, -1.000000000000000f);\r\n"

@@ -32,7 +32,7 @@ protected:
 TEST_F(Lifecycle, StartUpFramesAndQuitCallTheSlotsInOrder) {
     TestApp app;
     ScriptedShell shell(app);
-    shell.script = {[] {}, [] {}, [&] { app.onKey(27, true); }};  // Escape quits
+    shell.script = {[] {}, [] {}, [&] { app.onKey(VK_ESCAPE, true); }};  // Escape quits
 
     EXPECT_EQ(app.run(shell), 0);
     Calls start = {"init", "resetCamera", "prepareDevice", "initDevice", "load"};
@@ -58,7 +58,7 @@ TEST_F(Lifecycle, RestartRunsAWholeNewDeviceLifeAndKeepsCameraAndWidgets) {
             EXPECT_EQ(checkTexture, ID_NONE);
         },
         [] {},
-        [&] { app.onKey(27, true); },
+        [&] { app.onKey(VK_ESCAPE, true); },
     };
 
     EXPECT_EQ(app.run(shell), 0);
@@ -137,7 +137,7 @@ TEST_F(Lifecycle, ARestartClearsHeldKeysAndQuit) {
     ScriptedShell shell(app);
     float zAfterRestart = 0;
     shell.script = {
-        [&] { app.onKey(38, true); },  // Up arrow: forward, held
+        [&] { app.onKey(VK_UP, true); },  // Up arrow: forward, held
         [&] {
             EXPECT_GT(app.camPos.z, 0) << "the held key moved the camera";
             app.onJoystickButton(3, true);
@@ -145,7 +145,7 @@ TEST_F(Lifecycle, ARestartClearsHeldKeysAndQuit) {
             app.closeWindow(false);
         },
         [&] {
-            EXPECT_FALSE(app.keys[38]) << "a key held across a restart is not held until pressed again";
+            EXPECT_FALSE(app.keys[VK_UP]) << "a key held across a restart is not held until pressed again";
             EXPECT_FALSE(app.joystickButtons[3]);
             EXPECT_EQ(app.joystickAxes[0], 0);
             EXPECT_FALSE(app.quit);
@@ -166,7 +166,7 @@ TEST_F(Lifecycle, EscapeWithTheMouseCapturedReleasesItInAWindowAndQuitsInFullscr
             app.fullscreen = fullscreen;
             app.captureMouse(true);
             app.takeCalls();
-            app.onKey(27, true);
+            app.onKey(VK_ESCAPE, true);
             EXPECT_FALSE(app.mouseCaptured);
             if (fullscreen)
                 EXPECT_EQ(app.calls, (Calls{"onClose", "unload", "exitDevice"}));
@@ -311,7 +311,7 @@ TEST_F(Lifecycle, DestructionWritesChangedSettingsAndDeletesTheWidgets) {
         ScriptedShell shell(app);
         shell.script = {[&] {
             app.widgets.addFirst(new Disposable(&destroyed));
-            app.keyLeft = 65;
+            app.keyLeft = 'A';
         }};
         EXPECT_EQ(app.run(shell), 0);
         EXPECT_EQ(destroyed, 0);

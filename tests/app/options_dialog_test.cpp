@@ -146,7 +146,7 @@ TEST_F(OptionsDialog, ApplyRestartsTheDeviceWithTheChosenDisplaySettings) {
     std::vector<std::string> afterApply;
     shell.script = {
         [&] {
-            press(112);  // F1 shows the dialog
+            press(VK_F1);  // F1 shows the dialog
             ASSERT_TRUE(app.optionsDialog->visible);
             clickCentre(app.fullscreenBox);
             app.resolutionList->selectItem(3);  // "1280x1024"
@@ -195,7 +195,7 @@ TEST_F(OptionsDialog, TheFullscreenBoxFollowsAModeChangedByAltEnter) {
             ASSERT_TRUE(app.fullscreen);
             EXPECT_TRUE(app.fullscreenBox->checked);
             EXPECT_TRUE(app.resolutionList->enabled);
-            press(112);
+            press(VK_F1);
             app.antiAliasList->selectItem(2);
             clickCentre(app.applyButton);
         },
@@ -283,19 +283,19 @@ TEST_F(OptionsDialog, TheKeyDialogRebindsAndIsForgottenOnceDeleted) {
     app.onMouseButton(10, 10, MOUSE_LEFT, false);
     EXPECT_FALSE(app.mouseCaptured);
 
-    press(27);  // closes it: no button waits any more
+    press(VK_ESCAPE);  // closes it: no button waits any more
     EXPECT_EQ(app.keysDialog, keys) << "deleted only by the next frame";
     frame();
     EXPECT_EQ(app.keysDialog, nullptr);
     EXPECT_EQ(app.widgets.first->value, app.optionsDialog);
 
-    press(112);  // the options key must not touch the deleted dialog
+    press(VK_F1);  // the options key must not touch the deleted dialog
     EXPECT_FALSE(app.optionsDialog->visible);
 
     // The camera uses the new binding once the dialogs are hidden.
     app.frameTime = 1;
     app.speed = 1;
-    app.keys[65] = true;
+    app.keys['A'] = true;
     app.updateControls();
     EXPECT_EQ(app.camPos.x, -1);
 
@@ -330,14 +330,14 @@ TEST_F(OptionsDialog, TheKeyDialogRefusesAKeyAnotherActionHasAndSaysWhich) {
     const int forward = app.keyForward;
 
     clickButton(260 + 65, 10 + 20);  // "Forward"
-    press(120);                      // F9, the screenshot key
+    press(VK_F9);  // F9, the screenshot key
     EXPECT_EQ(app.keyForward, forward);
-    EXPECT_EQ(app.keyScreenshot, 120);
+    EXPECT_EQ(app.keyScreenshot, VK_F9);
     EXPECT_FALSE(IsolatedHome::exists(home.desktop + "/Screenshot00.dds")) << "the wait took F9";
     EXPECT_EQ(noteOf(keys), (std::vector<std::string>{"F9 is taken by", "Screenshot"}));
 
     clickButton(260 + 65, 10 + 20);
-    press(121);  // F10: the benchmark key has no button but is taken all the same
+    press(VK_F10);  // F10: the benchmark key has no button but is taken all the same
     EXPECT_EQ(app.keyForward, forward);
     EXPECT_EQ(app.benchmarkFile, nullptr) << "no log started";
     EXPECT_EQ(noteOf(keys), (std::vector<std::string>{"F10 is taken by", "Benchmark log"}));
@@ -349,19 +349,19 @@ TEST_F(OptionsDialog, TheKeyDialogRefusesAKeyAnotherActionHasAndSaysWhich) {
 
     // Any number of actions may be left without a key.
     clickButton(210 + 50, 60 + 20);  // "Left"
-    press(46);
+    press(VK_DELETE);
     clickButton(340 + 50, 60 + 20);  // "Right"
-    press(46);
+    press(VK_DELETE);
     EXPECT_EQ(app.keyLeft, 0);
     EXPECT_EQ(app.keyRight, 0);
 
     clickButton(10 + 95, 260 + 17);  // "Options dialog"
-    press(46);                       // Delete would leave nothing to open the options with
-    EXPECT_EQ(app.keyOptions, 112);
+    press(VK_DELETE);  // Delete would leave nothing to open the options with
+    EXPECT_EQ(app.keyOptions, VK_F1);
     EXPECT_EQ(noteOf(keys), (std::vector<std::string>{"Options dialog", "must keep a key"}));
     clickButton(10 + 95, 260 + 17);
-    press(113);  // F2 is free
-    EXPECT_EQ(app.keyOptions, 113);
+    press(VK_F2);  // F2 is free
+    EXPECT_EQ(app.keyOptions, VK_F2);
 
     delete app.renderer;
     app.renderer = nullptr;
@@ -375,7 +375,7 @@ TEST_F(OptionsDialog, DialogsHiddenByTheOptionsKeyTakeNoKeys) {
     app.loadSettings();
     app.buildOptionsDialog();
     app.renderer = new AppRenderer();
-    press(112);
+    press(VK_F1);
 
     click(600, 280);  // "Configure keys"
     Dialog* keys = app.keysDialog;
@@ -384,27 +384,27 @@ TEST_F(OptionsDialog, DialogsHiddenByTheOptionsKeyTakeNoKeys) {
     press('A');
     ASSERT_EQ(app.keyLeft, 65);
 
-    press(112);
+    press(VK_F1);
     ASSERT_FALSE(keys->visible);
     app.camPos = vec3{1, 2, 3};
-    press(13);
+    press(VK_RETURN);
     EXPECT_EQ(app.camPos.z, 0) << "Enter resets the camera";
     press('W');
     EXPECT_EQ(app.keyLeft, 65) << "no key is bound behind the user's back";
 
-    press(112);  // shown again: the key dialog still works
+    press(VK_F1);  // shown again: the key dialog still works
     click(int(keys->x + 16 + 210 + 50), int(keys->y + 48 + 60 + 20));
     press('B');
     EXPECT_EQ(app.keyLeft, 66);
-    press(27);
+    press(VK_ESCAPE);
     frame();
 
     DropDownList* samples = app.antiAliasList;
     samples->selectItem(0);
     clickCentre(samples);
     ASSERT_TRUE(samples->isOpen);
-    press(112);
-    press(40);
+    press(VK_F1);
+    press(VK_DOWN);
     EXPECT_EQ(samples->selectedItem, 0) << "Down does not step the hidden list";
 
     delete app.renderer;
@@ -437,7 +437,7 @@ TEST_F(OptionsDialog, JoystickDialogsOpenedTwiceAreBothKeptTheNewerInFront) {
     EXPECT_EQ(app.strafeXAxis, 5);
 
     // Closing the newer one forgets the reference; the older one stays.
-    press(27);
+    press(VK_ESCAPE);
     frame();
     EXPECT_EQ(app.joystickDialog, nullptr);
     EXPECT_FALSE(inWidgets(second));

@@ -42,8 +42,8 @@ TEST(KeyWaiterButton, ClickWaitsAndTheNextKeyBinds) {
     EXPECT_TRUE(button.capturing);  // the wait keeps the dialog's presses coming
     EXPECT_EQ(counter.clicks, 1);
 
-    EXPECT_TRUE(button.onKey(70, true));  // F
-    EXPECT_EQ(binding, 70);
+    EXPECT_TRUE(button.onKey('F', true));
+    EXPECT_EQ(binding, 'F');
     expectColor(button, REBOUND);
     EXPECT_FALSE(button.waiting);
     EXPECT_FALSE(button.capturing);
@@ -52,11 +52,11 @@ TEST(KeyWaiterButton, ClickWaitsAndTheNextKeyBinds) {
 
 TEST(KeyWaiterButton, CaptureOutcomes) {
     struct { int before; unsigned key; bool pressed; int after; const vec4* color; } cases[] = {
-        {87, 27, true, 87, &BOUND},       // Escape cancels
-        {87, 46, true, 0, &UNBOUND},      // Delete clears a binding
-        {0, 46, true, 46, &REBOUND},      // Delete on an unbound key binds Delete
-        {87, 13, true, 13, &REBOUND},     // Enter and Space can be bound
-        {87, 32, true, 32, &REBOUND},
+        {'W', VK_ESCAPE, true, 'W', &BOUND},          // Escape cancels
+        {'W', VK_DELETE, true, 0, &UNBOUND},          // Delete clears a binding
+        {0, VK_DELETE, true, VK_DELETE, &REBOUND},    // Delete on an unbound key binds Delete
+        {'W', VK_RETURN, true, VK_RETURN, &REBOUND},  // Enter and Space can be bound
+        {'W', VK_SPACE, true, VK_SPACE, &REBOUND},
     };
     for (auto& c : cases) {
         int binding = c.before;
@@ -75,14 +75,14 @@ TEST(KeyWaiterButton, CaptureOutcomes) {
 // The release of a key pressed before the wait (one the application acted
 // on, such as the screenshot key) must not bind that key.
 TEST(KeyWaiterButton, TheWaitTakesOnlyAPress) {
-    int binding = 87;
+    int binding = 'W';
     KeyWaiterButton button(0, 0, 200, 35, "Forward", &binding);
     click(button);
-    EXPECT_TRUE(button.onKey(120, false));  // F9 released
+    EXPECT_TRUE(button.onKey(VK_F9, false));  // F9 released
     EXPECT_TRUE(button.waiting);
-    EXPECT_EQ(binding, 87);
-    EXPECT_TRUE(button.onKey(70, true));
-    EXPECT_EQ(binding, 70);
+    EXPECT_EQ(binding, 'W');
+    EXPECT_TRUE(button.onKey('F', true));
+    EXPECT_EQ(binding, 'F');
     EXPECT_FALSE(button.waiting);
 }
 
@@ -106,11 +106,11 @@ TEST(KeyWaiterButton, TheGuardMayRefuseAKeyOrTheClearing) {
         const vec4* color;
         std::vector<int> asked;
     } cases[] = {
-        {87, 70, 70, 87, &BOUND, {70}},   // a refused key
-        {87, 46, 0, 87, &BOUND, {0}},     // a refused clearing (Delete)
-        {87, 70, 0, 70, &REBOUND, {70}},  // an accepted key
-        {87, 87, 87, 87, &REBOUND, {}},   // the key it already has: not asked
-        {87, 27, 87, 87, &BOUND, {}},     // Escape cancels without asking
+        {'W', 'F', 'F', 'W', &BOUND, {'F'}},     // a refused key
+        {'W', VK_DELETE, 0, 'W', &BOUND, {0}},   // a refused clearing (Delete)
+        {'W', 'F', 0, 'F', &REBOUND, {'F'}},     // an accepted key
+        {'W', 'W', 'W', 'W', &REBOUND, {}},      // the key it already has: not asked
+        {'W', VK_ESCAPE, 'W', 'W', &BOUND, {}},  // Escape cancels without asking
     };
     for (auto& c : cases) {
         int binding = c.before;
@@ -129,22 +129,22 @@ TEST(KeyWaiterButton, TheGuardMayRefuseAKeyOrTheClearing) {
 }
 
 TEST(KeyWaiterButton, EnterOrSpaceStartTheWaitOnRelease) {
-    int binding = 65;
+    int binding = 'A';
     KeyWaiterButton button(0, 0, 200, 35, "Left", &binding);
     expectColor(button, BOUND);
-    EXPECT_FALSE(button.onKey(70, true));  // not waiting: other keys pass
-    EXPECT_TRUE(button.onKey(32, true));
+    EXPECT_FALSE(button.onKey('F', true));  // not waiting: other keys pass
+    EXPECT_TRUE(button.onKey(VK_SPACE, true));
     EXPECT_TRUE(button.pushed);
     EXPECT_FALSE(button.waiting);
-    EXPECT_TRUE(button.onKey(32, false));
+    EXPECT_TRUE(button.onKey(VK_SPACE, false));
     EXPECT_TRUE(button.waiting);
     EXPECT_FALSE(button.pushed);
-    EXPECT_TRUE(button.onKey(13, true));  // the wait takes Enter as the new key
-    EXPECT_EQ(binding, 13);
+    EXPECT_TRUE(button.onKey(VK_RETURN, true));  // the wait takes Enter as the new key
+    EXPECT_EQ(binding, VK_RETURN);
 }
 
 TEST(KeyWaiterButton, EscapeWhileWaitingLeavesTheDialogOpen) {
-    int binding = 65;
+    int binding = 'A';
     Dialog dialog(0, 0, 400, 300, true, false);
     dialog.addTab("Keys");
     KeyWaiterButton* button = new KeyWaiterButton(0, 0, 200, 35, "Left", &binding);
@@ -152,15 +152,15 @@ TEST(KeyWaiterButton, EscapeWhileWaitingLeavesTheDialogOpen) {
     dialog.onMouseButton(30, 60, MOUSE_LEFT, true);
     dialog.onMouseButton(30, 60, MOUSE_LEFT, false);
     ASSERT_TRUE(button->waiting);
-    EXPECT_TRUE(dialog.onKey(27, true));
+    EXPECT_TRUE(dialog.onKey(VK_ESCAPE, true));
     EXPECT_FALSE(dialog.dead);
-    EXPECT_EQ(binding, 65);
-    EXPECT_TRUE(dialog.onKey(27, true));  // the second one closes
+    EXPECT_EQ(binding, 'A');
+    EXPECT_TRUE(dialog.onKey(VK_ESCAPE, true));  // the second one closes
     EXPECT_TRUE(dialog.dead);
 }
 
 TEST(WaiterButtons, ReleaseOutsideStartsNoWaitAndLetsGo) {
-    int key = 65, axis = 0, joyButton = 1;
+    int key = 'A', axis = 0, joyButton = 1;
     bool invert = false;
     KeyWaiterButton keyButton(0, 0, 200, 35, "Left", &key);
     AxisWaiterButton axisButton(0, 0, 200, 35, "Strafe", &axis, &invert);
@@ -195,7 +195,7 @@ struct StateAtClick : PushButtonListener {
 };
 
 TEST(WaiterButtons, TheListenerHearsOfTheWaitBeforeTheButtonIsReleased) {
-    int key = 65, axis = 0, joyButton = 1;
+    int key = 'A', axis = 0, joyButton = 1;
     bool invert = false;
     PushButton plain(0, 0, 200, 35, "OK");
     KeyWaiterButton keyButton(0, 0, 200, 35, "Left", &key);
@@ -236,18 +236,18 @@ TEST(AxisWaiterButton, DeleteUnbindsOtherKeysPassWhileWaiting) {
     bool invert = true;
     AxisWaiterButton button(0, 0, 200, 35, "Turn", &axis, &invert);
     click(button);
-    EXPECT_FALSE(button.onKey(65, true));
-    EXPECT_FALSE(button.onKey(27, true));
-    EXPECT_FALSE(button.onKey(46, false));
+    EXPECT_FALSE(button.onKey('A', true));
+    EXPECT_FALSE(button.onKey(VK_ESCAPE, true));
+    EXPECT_FALSE(button.onKey(VK_DELETE, false));
     EXPECT_TRUE(button.waiting);
     EXPECT_EQ(axis, 3);
-    EXPECT_TRUE(button.onKey(46, true));
+    EXPECT_TRUE(button.onKey(VK_DELETE, true));
     EXPECT_EQ(axis, -1);
     EXPECT_FALSE(invert);
     expectColor(button, UNBOUND);
     EXPECT_FALSE(button.waiting);
     EXPECT_FALSE(button.capturing);
-    EXPECT_FALSE(button.onKey(46, true));  // no longer waiting: Delete passes
+    EXPECT_FALSE(button.onKey(VK_DELETE, true));  // no longer waiting: Delete passes
 }
 
 TEST(AxisWaiterButton, UnboundAxisStartsDark) {
@@ -275,8 +275,8 @@ TEST(ButtonWaiterButton, DeleteUnbinds) {
     int binding = 7;
     ButtonWaiterButton button(0, 0, 200, 35, "Options", &binding);
     click(button);
-    EXPECT_FALSE(button.onKey(27, true));
-    EXPECT_TRUE(button.onKey(46, true));
+    EXPECT_FALSE(button.onKey(VK_ESCAPE, true));
+    EXPECT_TRUE(button.onKey(VK_DELETE, true));
     EXPECT_EQ(binding, -1);
     expectColor(button, UNBOUND);
     EXPECT_FALSE(button.waiting);
@@ -316,9 +316,9 @@ TEST(WaiterButtons, SecondJoystickDialogStartsFromTheCurrentBindings) {
         routeMouseButton(widgets, 30, 110, MOUSE_LEFT, true);
         routeMouseButton(widgets, 30, 110, MOUSE_LEFT, false);
         ASSERT_TRUE(buttonButton->waiting);
-        EXPECT_TRUE(routeKey(widgets, 46, true));
+        EXPECT_TRUE(routeKey(widgets, VK_DELETE, true));
         EXPECT_EQ(joyButton, -1);
-        EXPECT_TRUE(routeKey(widgets, 27, true));
+        EXPECT_TRUE(routeKey(widgets, VK_ESCAPE, true));
         EXPECT_TRUE(dialog->dead);
         drawWidgets(widgets, nullptr, ID_NONE, ID_NONE, ID_NONE, ID_NONE);
         EXPECT_EQ(widgets.count, 0u);

@@ -137,7 +137,7 @@ TEST_F(DialogTest, TabCyclesThroughEnabledChildrenInTheOrderAdded) {
 
     std::vector<std::string> fronts;
     for (int i = 0; i < 3; i++) {
-        EXPECT_TRUE(dialog->onKey(9, true));
+        EXPECT_TRUE(dialog->onKey(VK_TAB, true));
         EXPECT_TRUE(dialog->showFocus);
         Widget* front = dialog->tabs[0]->widgets.first->value.widget;
         EXPECT_NE(front, b);
@@ -155,10 +155,10 @@ TEST_F(DialogTest, TabCyclesThroughEnabledChildrenInTheOrderAdded) {
 TEST_F(DialogTest, TabOnAnEmptyTabOrOneWithoutEnabledChildren) {
     make();
     dialog->addTab("Empty");
-    EXPECT_TRUE(dialog->onKey(9, true));
+    EXPECT_TRUE(dialog->onKey(VK_TAB, true));
     EXPECT_FALSE(dialog->onKey('W', true));
     dialog->addWidget(0, new Label(0, 0, 100, 36, "only a label"));
-    EXPECT_TRUE(dialog->onKey(9, true));
+    EXPECT_TRUE(dialog->onKey(VK_TAB, true));
     EXPECT_FALSE(dialog->showFocus);
 }
 
@@ -167,7 +167,7 @@ TEST_F(DialogTest, EscapeHidesADialogThatHidesOnClose) {
     dialog->addTab("Display");
     dialog->showFocus = true;
     dialog->capturing = true;
-    EXPECT_TRUE(dialog->onKey(27, true));
+    EXPECT_TRUE(dialog->onKey(VK_ESCAPE, true));
     EXPECT_FALSE(dialog->visible);
     EXPECT_FALSE(dialog->dead);
     EXPECT_FALSE(dialog->showFocus);
@@ -185,9 +185,9 @@ TEST_F(DialogTest, EscapeKillsAnotherDialogWhichTheDrawingPassDeletesWithItsChil
     keys->addWidget(1, probe("b", 0, 0));
     List<Widget*> widgets;
     widgets.addFirst(keys);
-    EXPECT_FALSE(routeKey(widgets, 27, false));  // releases pass
+    EXPECT_FALSE(routeKey(widgets, VK_ESCAPE, false));  // releases pass
     EXPECT_FALSE(keys->dead);
-    EXPECT_TRUE(routeKey(widgets, 27, true));
+    EXPECT_TRUE(routeKey(widgets, VK_ESCAPE, true));
     EXPECT_TRUE(keys->dead);
     EXPECT_FALSE(keys->capturing);
     EXPECT_EQ(deletions, 0);
@@ -206,14 +206,14 @@ TEST_F(DialogTest, KeyTakenByTheFrontChildNeverReachesTheDialog) {
     child->visible = false;  // the front child gets keys whatever its flags
     child->enabled = false;
     dialog->addWidget(0, child);
-    EXPECT_TRUE(dialog->onKey(27, true));
-    EXPECT_TRUE(dialog->onKey(9, true));
+    EXPECT_TRUE(dialog->onKey(VK_ESCAPE, true));
+    EXPECT_TRUE(dialog->onKey(VK_TAB, true));
     EXPECT_TRUE(dialog->visible);
     EXPECT_FALSE(dialog->showFocus);
     EXPECT_EQ(log, (std::vector<std::string>{"child:key", "child:key"}));
 
     child->answer = false;
-    EXPECT_TRUE(dialog->onKey(27, true));
+    EXPECT_TRUE(dialog->onKey(VK_ESCAPE, true));
     EXPECT_FALSE(dialog->visible);
 }
 
@@ -238,7 +238,7 @@ TEST_F(DialogTest, ModalDialogCapturesOnceItHandledAMouseEvent) {
     EXPECT_TRUE(dialog->capturing);
     EXPECT_TRUE(log.empty());
 
-    EXPECT_TRUE(routeKey(widgets, 27, true));
+    EXPECT_TRUE(routeKey(widgets, VK_ESCAPE, true));
     EXPECT_FALSE(dialog->capturing);
     deleteWidgets(widgets);
     dialog = nullptr;
@@ -330,7 +330,7 @@ TEST_F(DialogTest, DialogWithoutTabs) {
     make(false, false);
     EXPECT_TRUE(dialog->onMouseMove(300, 300));
     EXPECT_TRUE(dialog->onMouseWheel(300, 300, 1));
-    EXPECT_FALSE(dialog->onKey(27, true));
+    EXPECT_FALSE(dialog->onKey(VK_ESCAPE, true));
     EXPECT_FALSE(dialog->onJoystickAxis(0, 1));
     EXPECT_FALSE(dialog->onJoystickButton(0, true));
     EXPECT_FALSE(dialog->dead);
@@ -360,7 +360,7 @@ TEST_F(DialogTest, ClosedByItsCloseButtonTheDialogLetsGoOfTheInput) {
     EXPECT_FALSE(dialog->visible);
     EXPECT_FALSE(dialog->capturing);
     // Hidden, it must not take keys for a child nobody sees.
-    EXPECT_FALSE(routeKey(widgets, 32, true));
+    EXPECT_FALSE(routeKey(widgets, VK_SPACE, true));
     EXPECT_FALSE(routeJoystickButton(widgets, 0, true));
     EXPECT_TRUE(log.empty());
 

@@ -552,7 +552,7 @@ TEST_F(DrawingTest, WaitingBindingButtonShowsItsPrompt) {
     button.onMouseButton(10, 10, MOUSE_LEFT, false);
     draw(button);
     EXPECT_EQ(renderer.texts()[0].glyphs, 11u);  // "<Press key>"
-    button.onKey(70, true);
+    button.onKey('F', true);
     draw(button);
     expectFill(renderer.shapes()[0], 0, 0, 200, 35, {0.5f, 0.1f, 1, 1}, "rebound");
     EXPECT_EQ(renderer.texts()[0].glyphs, 7u);

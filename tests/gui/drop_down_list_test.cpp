@@ -111,8 +111,8 @@ TEST_F(DropDownListTest, EmptyListKeepsNoSelection) {
         EXPECT_TRUE(list.onMouseWheel(50, 110, scroll));
         EXPECT_EQ(list.selectedItem, -1);
     }
-    EXPECT_TRUE(list.onKey(40, true));
-    EXPECT_TRUE(list.onKey(38, true));
+    EXPECT_TRUE(list.onKey(VK_DOWN, true));
+    EXPECT_TRUE(list.onKey(VK_UP, true));
     list.onMouseButton(180, 130, MOUSE_LEFT, true);
     click(50, 110);  // opens
     click(50, 110);  // a row press selects nothing, closes
@@ -123,26 +123,26 @@ TEST_F(DropDownListTest, EmptyListKeepsNoSelection) {
 
 TEST_F(DropDownListTest, Keys) {
     fill(3);
-    EXPECT_TRUE(list.onKey(38, true));  // Up with nothing selected: nothing
+    EXPECT_TRUE(list.onKey(VK_UP, true));  // Up with nothing selected: nothing
     EXPECT_EQ(list.selectedItem, -1);
-    EXPECT_TRUE(list.onKey(40, true));  // Down selects the first
-    EXPECT_TRUE(list.onKey(40, true));
-    EXPECT_TRUE(list.onKey(40, true));
-    EXPECT_TRUE(list.onKey(40, true));  // at the last: nothing
-    EXPECT_TRUE(list.onKey(38, true));
+    EXPECT_TRUE(list.onKey(VK_DOWN, true));  // Down selects the first
+    EXPECT_TRUE(list.onKey(VK_DOWN, true));
+    EXPECT_TRUE(list.onKey(VK_DOWN, true));
+    EXPECT_TRUE(list.onKey(VK_DOWN, true));  // at the last: nothing
+    EXPECT_TRUE(list.onKey(VK_UP, true));
     EXPECT_EQ(log.selections, (std::vector<int>{0, 1, 2, 1}));
-    EXPECT_FALSE(list.onKey(40, false));  // releases are not taken
+    EXPECT_FALSE(list.onKey(VK_DOWN, false));  // releases are not taken
     EXPECT_FALSE(list.onKey('A', true));
 
-    EXPECT_FALSE(list.onKey(27, true));  // closed: Escape goes on to the dialog
-    EXPECT_TRUE(list.onKey(13, true));
+    EXPECT_FALSE(list.onKey(VK_ESCAPE, true));  // closed: Escape goes on to the dialog
+    EXPECT_TRUE(list.onKey(VK_RETURN, true));
     EXPECT_TRUE(list.isOpen);
     EXPECT_FALSE(list.capturing);  // opened by keyboard: no capture until a release
-    EXPECT_TRUE(list.onKey(32, true));
+    EXPECT_TRUE(list.onKey(VK_SPACE, true));
     EXPECT_FALSE(list.isOpen);
     click(50, 110);
     EXPECT_TRUE(list.capturing);
-    EXPECT_TRUE(list.onKey(27, true));  // open: Escape only closes the list
+    EXPECT_TRUE(list.onKey(VK_ESCAPE, true));  // open: Escape only closes the list
     EXPECT_FALSE(list.isOpen);
     EXPECT_FALSE(list.capturing);
 }

@@ -63,7 +63,7 @@ TEST_F(PushButtonTest, EnterAndSpaceClickOnRelease) {
         EXPECT_EQ(counter.clicks, 1) << key;
         EXPECT_FALSE(button.capturing);
     }
-    EXPECT_TRUE(button.onKey(32, false));  // a release without a press: consumed, no click
+    EXPECT_TRUE(button.onKey(VK_SPACE, false));  // a release without a press: consumed, no click
     EXPECT_EQ(counter.clicks, 1);
     EXPECT_FALSE(button.onKey('A', true));
     EXPECT_FALSE(button.pushed);
@@ -73,8 +73,8 @@ TEST(PushButton, WithoutListenerClicksQuietly) {
     PushButton button(0, 0, 10, 10, "x");
     button.onMouseButton(5, 5, MOUSE_LEFT, true);
     EXPECT_TRUE(button.onMouseButton(5, 5, MOUSE_LEFT, false));
-    button.onKey(13, true);
-    EXPECT_TRUE(button.onKey(13, false));
+    button.onKey(VK_RETURN, true);
+    EXPECT_TRUE(button.onKey(VK_RETURN, false));
 }
 
 // ---- check box -------------------------------------------------------
@@ -97,10 +97,10 @@ TEST(CheckBox, EnterAndSpaceToggleOnPress) {
     CheckBox box(0, 0, 200, 36, "Fullscreen", true);
     CheckBoxLog listener;
     box.listener = &listener;
-    EXPECT_TRUE(box.onKey(32, true));
-    EXPECT_TRUE(box.onKey(32, false));
-    EXPECT_TRUE(box.onKey(13, true));
-    EXPECT_TRUE(box.onKey(13, false));
+    EXPECT_TRUE(box.onKey(VK_SPACE, true));
+    EXPECT_TRUE(box.onKey(VK_SPACE, false));
+    EXPECT_TRUE(box.onKey(VK_RETURN, true));
+    EXPECT_TRUE(box.onKey(VK_RETURN, false));
     EXPECT_FALSE(box.onKey('X', true));
     EXPECT_EQ(listener.states, (std::vector<bool>{false, true}));
 }

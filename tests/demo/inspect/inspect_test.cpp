@@ -465,7 +465,7 @@ TEST_F(InspectViews, DialogWidgetsChangeTheView) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(widgets.first->value, dialog);
     EXPECT_FALSE(dialog->visible);
-    EXPECT_TRUE(inspector.onKey(119, true));  // F8
+    EXPECT_TRUE(inspector.onKey(VK_F8, true));  // F8
     EXPECT_TRUE(dialog->visible);
 
     auto press = [&](Widget* widget, float fx, float fy) {
@@ -494,14 +494,14 @@ TEST_F(InspectViews, DialogWidgetsChangeTheView) {
     EXPECT_TRUE(inspector.settings.zoom);
 
     // The keys change the same settings, and the widgets follow them.
-    EXPECT_TRUE(inspector.onKey(113, true));  // F2: metrics off
+    EXPECT_TRUE(inspector.onKey(VK_F2, true));  // F2: metrics off
     EXPECT_FALSE(dialog->metricsBox->checked);
-    EXPECT_TRUE(inspector.onKey(114, true));  // F3: the next view
+    EXPECT_TRUE(inspector.onKey(VK_F3, true));  // F3: the next view
     EXPECT_EQ(dialog->viewList->selectedItem, VIEW_HEAT_MAP);
-    EXPECT_TRUE(inspector.onKey(115, true));  // F4: grid and zoom off together
+    EXPECT_TRUE(inspector.onKey(VK_F4, true));  // F4: grid and zoom off together
     EXPECT_FALSE(dialog->gridBox->checked);
     EXPECT_FALSE(dialog->zoomBox->checked);
-    EXPECT_FALSE(inspector.onKey(116, true));  // F5 is not the inspector's
+    EXPECT_FALSE(inspector.onKey(VK_F5, true));  // F5 is not the inspector's
 
     inspector.saveSettings(config);
     InspectSettings saved;
