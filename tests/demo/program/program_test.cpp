@@ -6,6 +6,7 @@
 #include "image/image.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -95,8 +96,9 @@ protected:
     }
 
     // Starts the program with HOME set to the fresh folder, from another
-    // working directory (the program changes to its own folder).
-    void start() {
+    // working directory (the program changes to its own folder), with at
+    // most one argument.
+    void start(const std::string& argument = "") {
         stderrPath = home + "/stderr.txt";
         pid = fork();
         ASSERT_GE(pid, 0);
@@ -107,7 +109,10 @@ protected:
             if (err >= 0) dup2(err, 2);
             if (chdir("/") != 0) _exit(126);
             std::string program = bin + "/varenna";
-            execl(program.c_str(), program.c_str(), (char*)nullptr);
+            if (argument.empty())
+                execl(program.c_str(), program.c_str(), (char*)nullptr);
+            else
+                execl(program.c_str(), program.c_str(), argument.c_str(), (char*)nullptr);
             _exit(127);
         }
     }
@@ -467,4 +472,310 @@ TEST_F(DemoProgram, ANamedPipeInPlaceOfAFileNeverBlocksTheProgram) {
         std::remove(screenshotPath(1).c_str());
         if (!saved.empty()) writeFile(c.fifo, saved);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Pictures of the user's own, opened by argument and by drop; shader files
+// edited while the program runs; the compressed result saved with F7.
+
+namespace {
+
+// The picture's luminance at a texture coordinate as the quad shows it:
+// interpolated between texels where a texel covers more than a pixel (the
+// linear filter magnifying), else a 3 x 3 texel mean.
+double pictureLuma(const Image& picture, double u, double v, bool magnified) {
+    auto at = [&](int x, int y) {
+        return luma(picture, std::min(picture.width - 1, std::max(0, x)), std::min(picture.height - 1, std::max(0, y)));
+    };
+    if (magnified) {
+        double x = u * picture.width - 0.5, y = v * picture.height - 0.5;
+        int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+        double fx = x - x0, fy = y - y0;
+        return (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) +
+               fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+    }
+    int px = int(u * picture.width), py = int(v * picture.height);
+    double sum = 0;
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) sum += at(px + dx, py + dy);
+    return sum / 9;
+}
+
+// The correlation of luminance between the window's 640 x 480 screenshot
+// and a picture shown whole on the quad of its aspect (the longer side 1.2
+// units wide at distance 1, horizontal field of view 1.5), over the inner
+// four fifths of the quad.
+double correlationWithPicture(const Image& shot, const Image& picture) {
+    const double pixelsPerUnit = 320.0 / std::tan(0.75);
+    const double aspect = double(picture.width) / picture.height;
+    const double halfWidth = 0.6 * (aspect >= 1 ? 1 : aspect) * pixelsPerUnit;
+    const double halfHeight = 0.6 * (aspect >= 1 ? 1 / aspect : 1) * pixelsPerUnit;
+    std::vector<double> a, b;
+    for (int j = 0; j < 40; j++)
+        for (int i = 0; i < 40; i++) {
+            double u = 0.1 + 0.8 * (i + 0.5) / 40, v = 0.1 + 0.8 * (j + 0.5) / 40;
+            int x = int(320 + (2 * u - 1) * halfWidth), y = int(240 + (2 * v - 1) * halfHeight);
+            a.push_back(luma(shot, x, y));
+            b.push_back(pictureLuma(picture, u, v, picture.width < 2 * halfWidth));
+        }
+    double ma = 0, mb = 0;
+    for (size_t k = 0; k < a.size(); k++) ma += a[k], mb += b[k];
+    ma /= a.size();
+    mb /= b.size();
+    double sab = 0, saa = 0, sbb = 0;
+    for (size_t k = 0; k < a.size(); k++) {
+        sab += (a[k] - ma) * (b[k] - mb);
+        saa += (a[k] - ma) * (a[k] - ma);
+        sbb += (b[k] - mb) * (b[k] - mb);
+    }
+    return sab / std::sqrt(saa * sbb + 1e-9);
+}
+
+// The share of the bottom-left text area's pixels that are bright: the
+// program's notes and messages are drawn there in white.
+double textShare(const Image& shot) {
+    long bright = 0, count = 0;
+    for (int y = shot.height - 40; y < shot.height; y++)
+        for (int x = 0; x < 320; x++, count++) bright += luma(shot, x, y) > 200;
+    return double(bright) / count;
+}
+
+class DemoPictures : public DemoProgram {
+protected:
+    // A picture made from Image.jpg by ImageMagick: resized (exactly) and
+    // given a kind with `options`.
+    std::string makePicture(const std::string& name, const std::string& size, const std::string& options = "") {
+        std::string path = home + "/" + name;
+        std::string command =
+            "convert '" + bin + "/Image.jpg' -resize " + size + "! " + options + " '" + path + "' 2>&1";
+        EXPECT_EQ(run(command), "") << command;
+        return path;
+    }
+
+    void drop(const std::string& window, const std::string& path) {
+        std::string command = binaryDir() + "/tests/drop_file " + window + " '" + path + "' 2>&1";
+        EXPECT_EQ(run(command), "") << command;
+    }
+
+    // Screenshot n, taken after `seconds` of frames, as RGB8. The wait is
+    // long: several programs may share the software rasterizer.
+    // With `source`, F5 is held: the source instead of its compression.
+    bool screenshot(const std::string& window, int n, Image* shot, double seconds = 2, bool source = false) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        keys(window, source ? "keydown F5 sleep 1 key F9" : "key F9");
+        bool taken = waitFor([&] { return exists(screenshotPath(n)); }, 40);
+        if (source) keys(window, "keyup F5");
+        if (!taken) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // written whole
+        return loadRGB8(*shot, screenshotPath(n));
+    }
+
+    bool running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+};
+
+}  // namespace
+
+// A picture given on the command line and pictures dropped on the window,
+// of every size and kind, are shown whole at their aspect; files that are
+// no picture leave the picture shown and say why.
+TEST_F(DemoPictures, PicturesByArgumentAndByDropAreShownWhole) {
+    std::string odd = makePicture("odd size.png", "1023x777");
+    start(odd);
+    std::string window = waitWindow("Varenna", 60);
+    ASSERT_FALSE(window.empty()) << diagnosis();
+    int n = 0;
+    Image shot, picture;
+    ASSERT_TRUE(screenshot(window, n++, &shot)) << diagnosis();
+    ASSERT_TRUE(loadRGB8(picture, odd));
+    EXPECT_GT(correlationWithPicture(shot, picture), 0.9) << "the argument's picture is not shown whole";
+    EXPECT_GT(textShare(shot), 0.005) << "no note of the picture's name and size";
+
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"4 x 4", makePicture("tiny.png", "4x4")},
+        {"one row", makePicture("row.jpg", "64x1")},
+        {"4096 x 2048", makePicture("wide.jpg", "4096x2048")},
+        {"16-bit PNG", makePicture("deep.png", "300x500", "-depth 16")},
+        {"palette PNG", makePicture("palette.png", "400x300", "-colors 200 -type Palette")},
+        {"grey PNG", makePicture("grey.png", "500x300", "-colorspace Gray -type Grayscale")},
+        {"PNG with alpha", makePicture("alpha.png", "640x480", "-alpha set -channel A -evaluate set 50%")},
+        {"grey JPEG", makePicture("grey.jpg", "512x512", "-colorspace Gray -type Grayscale")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drop(window, c.path);
+        ASSERT_TRUE(loadRGB8(picture, c.path)) << imageLastError();
+        ASSERT_TRUE(screenshot(window, n++, &shot, 2, true)) << diagnosis();
+        EXPECT_GT(correlationWithPicture(shot, picture), 0.9) << "the dropped picture is not shown whole";
+        ASSERT_TRUE(screenshot(window, n++, &shot, 0.5)) << diagnosis();
+        // A picture of one block keeps four colours on a line of it.
+        const double least = picture.width <= 4 && picture.height <= 4 ? 0.6 : 0.85;
+        EXPECT_GT(correlationWithPicture(shot, picture), least) << "its compression is not shown whole";
+        if (std::string(c.what).find("grey") != std::string::npos) {
+            double colour = 0;
+            for (int y = 200; y < 280; y++)
+                for (int x = 280; x < 360; x++) {
+                    const unsigned char* p = shot.pixels + (size_t(y) * shot.width + x) * 3;
+                    colour += std::abs(int(p[0]) - int(p[1])) + std::abs(int(p[1]) - int(p[2]));
+                }
+            EXPECT_LT(colour / (80 * 80), 6) << "a grey picture shows in colour";
+        }
+    }
+
+    // What is no picture leaves the last one on screen and says why.
+    Image last;
+    ASSERT_TRUE(loadRGB8(last, cases[std::size(cases) - 1].path));
+    writeFile(home + "/broken.png", readFile(odd).substr(0, 5000));
+    writeFile(home + "/notes.jpg", "a text file with a picture's name\n");
+    run("mkdir -p '" + home + "/folder.png' && mkfifo '" + home + "/pipe.jpg'");
+    const char* refused[] = {"broken.png", "notes.jpg", "folder.png", "pipe.jpg"};
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        drop(window, home + "/" + name);
+        ASSERT_TRUE(screenshot(window, n++, &shot)) << diagnosis();
+        EXPECT_GT(correlationWithPicture(shot, last), 0.85) << "the picture shown before is gone";
+        EXPECT_GT(textShare(shot), 0.005) << "no message on screen";
+        EXPECT_NE(readFile(stderrPath).find(std::string(name) + ": "), std::string::npos) << readFile(stderrPath);
+        EXPECT_TRUE(running());
+    }
+    keys(window, "key Escape");
+    EXPECT_EQ(waitExit(20), 0) << diagnosis();
+}
+
+// Pictures past the largest texture are halved, and the program says so; a
+// picture past the image library's size limit is refused with its reason.
+TEST_F(DemoPictures, HugePicturesAreHalvedOrRefused) {
+    std::string camera = makePicture("camera.jpg", "8256x5504");
+    start(camera);
+    std::string window = waitWindow("Varenna", 90);
+    ASSERT_FALSE(window.empty()) << diagnosis();
+    Image shot, picture;
+    ASSERT_TRUE(screenshot(window, 0, &shot)) << diagnosis();
+    ASSERT_TRUE(loadRGB8(picture, camera));
+    EXPECT_GT(correlationWithPicture(shot, picture), 0.85);
+    EXPECT_NE(readFile(stderrPath).find("camera.jpg: 4128 x 2752 (halved from 8256 x 5504"), std::string::npos)
+        << readFile(stderrPath);
+
+    // A PNG header announcing 20000 x 20000 colour and alpha texels.
+    std::string header = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\x0dIHDR", 8);
+    std::string fields = std::string("IHDR") + std::string("\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 13);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(fields.data()), uInt(fields.size()));
+    std::string png = header + fields.substr(4);
+    for (int shift = 24; shift >= 0; shift -= 8) png += char((crc >> shift) & 0xFF);
+    writeFile(home + "/huge.png", png);
+    drop(window, home + "/huge.png");
+    EXPECT_TRUE(waitFor([&] { return readFile(stderrPath).find("huge.png: 20000 x 20000 is too large") !=
+                                     std::string::npos; },
+                        20))
+        << readFile(stderrPath);
+    keys(window, "key Escape");
+    EXPECT_EQ(waitExit(20), 0) << diagnosis();
+}
+
+// compress.shd edited while the program runs: a good change shows in the
+// next screenshot, a mistake keeps the last good encoder and shows the
+// compiler's message until it is mended; a file that includes itself or a
+// missing file says so instead of hanging.
+TEST_F(DemoPictures, CompressShdReloadsWhileRunning) {
+    start();
+    std::string window = waitWindow("Varenna", 60);
+    ASSERT_FALSE(window.empty()) << diagnosis();
+    Image photo, shot;
+    ASSERT_TRUE(loadRGB8(photo, bin + "/Image.jpg"));
+    int n = 0;
+    ASSERT_TRUE(screenshot(window, n++, &shot, 6)) << diagnosis();  // the start's note has gone
+    EXPECT_GT(correlationWithPicture(shot, photo), 0.9);
+    EXPECT_LT(textShare(shot), 0.001);
+
+    const std::string file = bin + "/compress.shd";
+    const std::string original = readFile(file);
+    // Every block: both endpoints pure red, every index 0.
+    const std::string red =
+        "[Vertex shader]\n"
+        "float4 main(uint id : SV_VertexID) : SV_Position {\n"
+        "    return float4(id == 1 ? 3.0 : -1.0, id == 2 ? -3.0 : 1.0, 0.0, 1.0);\n"
+        "}\n"
+        "[Fragment shader]\n"
+        "#include \"red.hlsli\"\n"
+        "uint2 main(float4 position : SV_Position) : SV_Target { return uint2(RED_BLOCK, 0u); }\n";
+    writeFile(bin + "/red.hlsli", "#define RED_BLOCK 0xF800F800u\n");
+    writeFile(file, red);
+    auto isRed = [](const Image& image) {
+        const unsigned char* p = image.pixels + (size_t(240) * image.width + 320) * 3;
+        return p[0] > 200 && p[1] < 40 && p[2] < 40;
+    };
+    ASSERT_TRUE(screenshot(window, n++, &shot)) << diagnosis();
+    EXPECT_TRUE(isRed(shot)) << "the good change is not used";
+
+    // A change to the included file alone is seen too: green blocks.
+    writeFile(bin + "/red.hlsli", "#define RED_BLOCK 0x07E007E0u\n");
+    ASSERT_TRUE(screenshot(window, n++, &shot)) << diagnosis();
+    const unsigned char* centre = shot.pixels + (size_t(240) * shot.width + 320) * 3;
+    EXPECT_TRUE(centre[1] > 200 && centre[0] < 40) << "the include's change is not used";
+    writeFile(bin + "/red.hlsli", "#define RED_BLOCK 0xF800F800u\n");
+
+    struct Mistake {
+        const char* what;
+        std::string text;
+        const char* message;
+    } mistakes[] = {
+        {"a syntax error", red.substr(0, red.size() - 3) + "\n", "compress.shd("},
+        {"a file that includes itself", "#include \"compress.shd\"\n" + red, "include cycle"},
+        {"a missing include", "#include \"nowhere.hlsli\"\n" + red, "nowhere.hlsli"},
+    };
+    for (const Mistake& m : mistakes) {
+        SCOPED_TRACE(m.what);
+        writeFile(file, red);
+        ASSERT_TRUE(screenshot(window, n++, &shot)) << diagnosis();
+        const size_t before = readFile(stderrPath).size();
+        writeFile(file, m.text);
+        EXPECT_TRUE(waitFor([&] { return readFile(stderrPath).find(m.message, before) != std::string::npos; }, 20))
+            << readFile(stderrPath);
+        ASSERT_TRUE(screenshot(window, n++, &shot, 5)) << diagnosis();
+        EXPECT_TRUE(isRed(shot)) << "the last good encoder did not keep running";
+        EXPECT_GT(textShare(shot), 0.005) << "the compiler's message is not on screen (after 5 s)";
+        EXPECT_TRUE(running());
+    }
+    writeFile(file, original);
+    ASSERT_TRUE(screenshot(window, n++, &shot, 6)) << diagnosis();
+    EXPECT_GT(correlationWithPicture(shot, photo), 0.9) << "mending the file did not resume the encoder";
+    EXPECT_LT(textShare(shot), 0.001) << "the message stayed after a good compile";
+    keys(window, "key Escape");
+    EXPECT_EQ(waitExit(20), 0) << diagnosis();
+}
+
+// F7 writes the blocks on screen as a DDS file of the picture's own size,
+// which the DDS reader and ImageMagick read as the picture.
+TEST_F(DemoPictures, F7SavesTheCompressedPicture) {
+    std::string odd = makePicture("odd.png", "1023x777");
+    start(odd);
+    std::string window = waitWindow("Varenna", 60);
+    ASSERT_FALSE(window.empty()) << diagnosis();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    keys(window, "key F7");
+    const std::string saved = home + "/Compressed00.dds";
+    ASSERT_TRUE(waitFor([&] { return exists(saved); }, 20)) << diagnosis();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    keys(window, "key F7");
+    EXPECT_TRUE(waitFor([&] { return exists(home + "/Compressed01.dds"); }, 20)) << "the next free name";
+    keys(window, "key Escape");
+    EXPECT_EQ(waitExit(20), 0) << diagnosis();
+
+    Image blocks, picture, decoded;
+    ASSERT_TRUE(blocks.loadImage(saved.c_str())) << imageLastError();
+    EXPECT_EQ(blocks.format, FORMAT_DXT1);
+    EXPECT_EQ(blocks.width, 1023);
+    EXPECT_EQ(blocks.height, 777);
+    ASSERT_TRUE(loadRGB8(picture, odd));
+    std::string png = home + "/decoded.png";
+    ASSERT_EQ(run("convert '" + saved + "' '" + png + "' 2>&1"), "");
+    ASSERT_TRUE(loadRGB8(decoded, png)) << imageLastError();
+    ASSERT_EQ(decoded.width, 1023);
+    ASSERT_EQ(decoded.height, 777);
+    double mean, share;
+    compare(decoded, picture, 0, 0, 1023, 777, 48, &mean, &share);
+    EXPECT_LT(mean, 6.0) << "the saved blocks are not the picture";
+    EXPECT_LT(share, 0.01);
 }
