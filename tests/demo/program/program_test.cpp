@@ -666,9 +666,8 @@ TEST_F(DemoPictures, HugePicturesAreHalvedOrRefused) {
     for (int shift = 24; shift >= 0; shift -= 8) png += char((crc >> shift) & 0xFF);
     writeFile(home + "/huge.png", png);
     drop(window, home + "/huge.png");
-    EXPECT_TRUE(waitFor([&] { return readFile(stderrPath).find("huge.png: 20000 x 20000 is too large") !=
-                                     std::string::npos; },
-                        20))
+    EXPECT_TRUE(waitFor(
+        [&] { return readFile(stderrPath).find("huge.png: 20000 x 20000 is too large") != std::string::npos; }, 20))
         << readFile(stderrPath);
     keys(window, "key Escape");
     EXPECT_EQ(waitExit(20), 0) << diagnosis();
