@@ -20,6 +20,7 @@
 #include "gpu/event_wait.h"
 #include "gpu/shader_compiler.h"
 #include "gpu/shader_reflection.h"
+#include "renderer/builtin_2d_shaders.h"
 #include "renderer/default_states.h"
 #include "renderer/direct3d10_renderer.h"
 
@@ -229,7 +230,7 @@ struct RendererSide {
 // ---- the same through the device
 
 std::string compile(const char* header, const char* source, const char* profile) {
-    std::string text = std::string(header ? header : "") + "#line 1\n" + source;
+    const std::string text = builtin2d::assemble(nullptr, header, 0, source);
     ID3D10Blob* code = nullptr;
     ID3D10Blob* errors = nullptr;
     HRESULT hr = D3DX10CompileFromMemory(text.c_str(), text.size(), "bench", nullptr, nullptr, "main", profile, 0x808,
@@ -241,20 +242,6 @@ std::string compile(const char* header, const char* source, const char* profile)
     if (errors) errors->Release();
     return bytes;
 }
-
-const char PLAIN_VS[] =
-    "float4 scaleBias;float4 main(float4 position: Position): SV_Position {\tposition.xy = position.xy * "
-    "scaleBias.xy + scaleBias.zw;\treturn position;}";
-const char PLAIN_PS[] = "float4 color;float4 main() : SV_Target {\treturn color;}";
-const char TEX_HEADER[] =
-    "struct VsIn {\tfloat4 position: Position;\tfloat2 texCoord: TexCoord;};struct PsIn {\tfloat4 position: "
-    "SV_Position;\tfloat2 texCoord: TexCoord;};\n";
-const char TEX_VS[] =
-    "float4 scaleBias;PsIn main(VsIn In){\tPsIn Out;\tOut.position = In.position;\tOut.position.xy = "
-    "Out.position.xy * scaleBias.xy + scaleBias.zw;\tOut.texCoord = In.texCoord;\treturn Out;}";
-const char TEX_PS[] =
-    "Texture2D Base: register(t0);SamplerState base: register(s0);float4 color;float4 main(PsIn In) : SV_Target "
-    "{\treturn Base.Sample(base, In.texCoord) * color;}";
 
 // A 2D renderer written for this one job: the two pipelines bound only when
 // the kind of draw changes, the texture and blend state only when they
@@ -285,8 +272,10 @@ struct DeviceSide {
     bool create(ID3D10Device1* d) {
         device = d;
         target = makeTarget(device, &targetView);
-        const std::string codes[4] = {compile(nullptr, PLAIN_VS, "vs_4_1"), compile(nullptr, PLAIN_PS, "ps_4_1"),
-                                      compile(TEX_HEADER, TEX_VS, "vs_4_1"), compile(TEX_HEADER, TEX_PS, "ps_4_1")};
+        const std::string codes[4] = {compile(nullptr, builtin2d::PLAIN_VERTEX, "vs_4_1"),
+                                      compile(nullptr, builtin2d::PLAIN_PIXEL, "ps_4_1"),
+                                      compile(builtin2d::TEXTURED_HEADER, builtin2d::TEXTURED_VERTEX, "vs_4_1"),
+                                      compile(builtin2d::TEXTURED_HEADER, builtin2d::TEXTURED_PIXEL, "ps_4_1")};
         for (const std::string& c : codes)
             if (c.empty() || !target) return false;
         const D3D10_INPUT_ELEMENT_DESC elements[2] = {{"Position", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0},
