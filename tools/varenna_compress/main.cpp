@@ -75,10 +75,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    const std::string shader = options.shaderFile.empty() ? shaderBesideProgram() : options.shaderFile;
+    if (access(shader.c_str(), R_OK) != 0) {
+        fail("the encoder file " + shader + " cannot be read: " + std::strerror(errno));
+        return EXIT_SOME_FAILED;
+    }
+
     // Before the device starts, so that SDL keeps its own handlers out.
     installStopCleanup();
     Compressor compressor;
-    const std::string shader = options.shaderFile.empty() ? shaderBesideProgram() : options.shaderFile;
     if (!compressor.open(shader, options.encoder, &error)) {
         fail(error);
         return EXIT_SOME_FAILED;

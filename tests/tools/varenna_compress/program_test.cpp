@@ -515,7 +515,7 @@ TEST_F(VarennaCompressProgram, TwoPicturesOfOneNameDoNotOverwriteEachOther) {
     EXPECT_EQ(image.width, 1) << "the second picture replaced the first one's output";
 }
 
-TEST_F(VarennaCompressProgram, BadOutputFoldersAreRefusedBeforeAnyWork) {
+TEST_F(VarennaCompressProgram, BadOutputFoldersCsvFilesAndEncoderFilesAreRefusedBeforeAnyWork) {
     writeFile(output + "/a-file", "x");
     const struct {
         std::string folder, reason;
@@ -531,6 +531,10 @@ TEST_F(VarennaCompressProgram, BadOutputFoldersAreRefusedBeforeAnyWork) {
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << "work was done before the folder was checked";
     }
+    const RunResult shader = run({pictures + "/one.png", "-o", output, "--shader", output + "/missing.shd"});
+    EXPECT_EQ(shader.status, 1);
+    EXPECT_NE(shader.err.find("the encoder file " + output + "/missing.shd cannot be read"), std::string::npos)
+        << shader.err;
     writeFile(output + "/old.csv", "mine");
     const RunResult csv = run({pictures + "/one.png", "-o", output, "--csv", output + "/old.csv"});
     EXPECT_EQ(csv.status, 1);
