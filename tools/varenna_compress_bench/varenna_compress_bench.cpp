@@ -54,8 +54,6 @@ std::string outputName(const std::string& folder, size_t index) {
     return folder + "/bench" + std::to_string(index) + ".dds";
 }
 
-double percent(double part, double whole) { return whole > 0 ? 100 * part / whole : 0; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,8 +96,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "varenna-compress-bench: no picture to compress in %s\n", folder.c_str());
         return 1;
     }
-    std::printf("%-8s %6s %9s %13s %13s %8s | %5s %7s %6s %6s %7s %5s\n", "encoder", "levels", "pictures",
-                "pass Mpix/s", "tool Mpix/s", "overhead", "read", "mipmaps", "upload", "encode", "measure", "write");
+    std::printf("%-8s %6s %8s %12s %12s | ms a picture: %6s %6s = %6s %7s %6s %6s %7s %6s\n", "encoder", "levels",
+                "pictures", "pass Mpix/s", "tool Mpix/s", "pass", "tool", "read", "mipmaps", "upload", "encode",
+                "measure", "write");
     int status = 0;
     for (const auto& e : ENCODERS) {
         Compressor compressor;
@@ -147,11 +146,13 @@ int main(int argc, char** argv) {
                                      after.measure - before.measure, after.write - before.write};
             const double passRate = passSeconds > 0 ? passMegapixels / passSeconds : 0;
             const double toolRate = toolSeconds > 0 ? megapixels / toolSeconds : 0;
-            std::printf("%-8s %6s %9zu %13.1f %13.1f %7.1fx | %4.0f%% %6.0f%% %5.0f%% %5.0f%% %6.0f%% %4.0f%%\n",
-                        e.name, mipmaps ? "all" : "1", pictures.size(), passRate, toolRate,
-                        toolRate > 0 ? passRate / toolRate : 0, percent(stage[0], toolSeconds),
-                        percent(stage[1], toolSeconds), percent(stage[2], toolSeconds), percent(stage[3], toolSeconds),
-                        percent(stage[4], toolSeconds), percent(stage[5], toolSeconds));
+            const double count = double(std::max<size_t>(1, pictures.size()));
+            auto ms = [&](double seconds) { return 1000 * seconds / count; };
+            std::printf(
+                "%-8s %6s %8zu %12.1f %12.1f |               %6.1f %6.1f = %6.1f %7.1f %6.1f %6.1f %7.1f %6.1f\n",
+                e.name, mipmaps ? "all" : "1", pictures.size(), passRate, toolRate,
+                passRate > 0 ? 1000 * megapixels / passRate / count : 0, ms(toolSeconds), ms(stage[0]), ms(stage[1]),
+                ms(stage[2]), ms(stage[3]), ms(stage[4]), ms(stage[5]));
             std::fflush(stdout);
         }
     }
