@@ -535,6 +535,11 @@ TEST_F(VarennaCompressProgram, BadOutputFoldersCsvFilesAndEncoderFilesAreRefused
     EXPECT_EQ(shader.status, 1);
     EXPECT_NE(shader.err.find("the encoder file " + output + "/missing.shd cannot be read"), std::string::npos)
         << shader.err;
+    // --shader is the encoder compiled: one that does not compile ends the run.
+    writeFile(output + "/broken.shd", "this is not a shader file");
+    const RunResult broken = run({pictures + "/one.png", "-o", output, "--shader", output + "/broken.shd"});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find(output + "/broken.shd did not compile"), std::string::npos) << broken.err;
     writeFile(output + "/old.csv", "mine");
     const RunResult csv = run({pictures + "/one.png", "-o", output, "--csv", output + "/old.csv"});
     EXPECT_EQ(csv.status, 1);
