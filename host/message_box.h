@@ -6,6 +6,10 @@
 // show one: not with SDL's offscreen or dummy video driver, not without an X
 // or Wayland display, and not once hostShowMessageBoxes(false) was called
 // (tests that run real windows call it, so that no test waits on a box).
+//
+// The box lives in a process of its own (SDL's), which must not outlive the
+// program: a watchdog process started beside it ends it when the program
+// dies (even by SIGKILL), and endMessageBox ends it on request.
 
 #include "host/win_types.h"
 
@@ -23,3 +27,8 @@ enum : int { IDOK = 1 };
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 void hostShowMessageBoxes(bool show);
+
+// Ends the box being shown, if any, as if it had been dismissed (MessageBoxA
+// then returns). Safe in a signal handler: a quit signal ends the box so
+// that the program can quit.
+void endMessageBox();

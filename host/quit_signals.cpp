@@ -1,5 +1,7 @@
 #include "host/quit_signals.h"
 
+#include "host/message_box.h"
+
 #include <SDL2/SDL.h>
 
 #include <csignal>
@@ -9,7 +11,12 @@ namespace {
 
 volatile sig_atomic_t quitRequested = 0;
 
-void noteQuitSignal(int) { quitRequested = 1; }
+// A box being shown would hold the program until dismissed: it is ended,
+// and the quit follows once the program is back in its message loop.
+void noteQuitSignal(int) {
+    quitRequested = 1;
+    endMessageBox();
+}
 
 }  // namespace
 

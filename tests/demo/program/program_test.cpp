@@ -474,6 +474,28 @@ TEST_F(DemoProgram, ANamedPipeInPlaceOfAFileNeverBlocksTheProgram) {
     }
 }
 
+// The error box lives in a process of its own: it ends with the program,
+// killed outright or asked to quit (which also ends the program, not only
+// the box).
+TEST_F(DemoProgram, AnErrorBoxEndsWithTheProgram) {
+    std::remove((bin + "/compress.shd").c_str());
+    for (int signalNumber : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signalNumber);
+        start();
+        ASSERT_FALSE(waitMessageBox(60).empty()) << diagnosis();
+        pid_t program = pid;
+        kill(program, signalNumber);
+        EXPECT_GE(waitExit(20), 0) << "the program did not end; " << diagnosis();
+        stop();
+        EXPECT_TRUE(waitFor([&] { return run("xwininfo -root -tree 2>/dev/null | grep '\"Error\": '").empty(); }, 10))
+            << "the box outlived the program";
+        // No process of this copy of the program is left (the box's is one);
+        // the bracket keeps the pattern from matching the shell running it.
+        std::string processes = "pgrep -f '" + bin + "/[v]arenna'";
+        EXPECT_TRUE(waitFor([&] { return run(processes).empty(); }, 10)) << run("ps -ef | grep '" + bin + "'");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Pictures of the user's own, opened by argument and by drop; shader files
 // edited while the program runs; the compressed result saved with F7.
