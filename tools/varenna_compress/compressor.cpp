@@ -1,5 +1,6 @@
 #include "tools/varenna_compress/compressor.h"
 
+#include "gpu/texture.h"
 #include "tools/bc1_reference/picture.h"
 #include "tools/varenna_compress/bc1_dds.h"
 #include "tools/varenna_compress/mip_chain.h"
@@ -55,6 +56,13 @@ FileReport Compressor::compress(const std::string& picture, const std::string& o
     Picture level;
     if (!loadWholePicture(picture.c_str(), &level, &report.failure)) return report;
     lap(&clock, &stages.read);
+    if (level.width > int(D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION) ||
+        level.height > int(D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION)) {
+        report.failure = picture + ": " + std::to_string(level.width) + " x " + std::to_string(level.height) +
+                         " is larger than the largest texture a device makes (" +
+                         std::to_string(D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION) + " a side)";
+        return report;
+    }
     report.width = level.width;
     report.height = level.height;
     report.levels = mipmaps ? mipLevelCount(level.width, level.height) : 1;

@@ -488,16 +488,22 @@ TEST_F(VarennaCompressProgram, ExistingOutputIsKeptWithoutForce) {
 
 TEST_F(VarennaCompressProgram, UnreadablePicturesAmongGoodOnes) {
     writeFile(output + "/broken.jpg", "not a JPEG at all");
-    const RunResult r = run(
-        {pictures + "/one.png", output + "/broken.jpg", output + "/missing.png", pictures + "/wide.png", "-o", output});
+    Image tooWide;  // wider than any device's texture
+    ASSERT_NE(tooWide.create(FORMAT_RGB8, 8193, 1), nullptr);
+    std::memset(tooWide.pixels, 90, 8193 * 3);
+    ASSERT_TRUE(savePNG(tooWide, (output + "/too-wide.png").c_str())) << imageLastError();
+    const RunResult r = run({pictures + "/one.png", output + "/broken.jpg", output + "/missing.png",
+                             output + "/too-wide.png", pictures + "/wide.png", "-o", output});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(output + "/broken.jpg"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(output + "/missing.png: cannot open the file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(output + "/too-wide.png: 8193 x 1 is larger than the largest texture"), std::string::npos)
+        << r.err;
     for (const char* written : {"one.dds", "wide.dds"}) {
         Image image;
         EXPECT_TRUE(image.loadImage((output + "/" + written).c_str())) << written << ": " << imageLastError();
     }
-    for (const char* absent : {"broken.dds", "missing.dds"})
+    for (const char* absent : {"broken.dds", "missing.dds", "too-wide.dds"})
         EXPECT_FALSE(std::ifstream(output + "/" + absent).good()) << absent;
 }
 
