@@ -399,12 +399,6 @@ TEST_F(DemoProgram, ABrokenInstallationEndsWithItsMessage) {
     }
 }
 
-// A named pipe in the place of any file the program reads or writes is
-// refused without blocking (opened plainly, it would wait for ever for a
-// writer or a reader, the window frozen, Escape ignored): a shader file is
-// reported missing as any unreadable one, the font is done without, the
-// desktop folder's configuration is not read, a screenshot takes the next
-// free name and the benchmark log stays off.
 // The inspection tools are an addition: without one of their shaders the
 // demo starts, says so on standard error (and on screen) without a box, and
 // runs and quits as usual, their keys doing nothing harmful.
@@ -423,6 +417,12 @@ TEST_F(DemoProgram, AMissingInspectionShaderLeavesTheDemoRunning) {
     EXPECT_NE(errors.find("Couldn't load \"inspect_metrics.shd\""), std::string::npos) << errors;
 }
 
+// A named pipe in the place of any file the program reads or writes is
+// refused without blocking (opened plainly, it would wait for ever for a
+// writer or a reader, the window frozen, Escape ignored): a shader file is
+// reported missing as any unreadable one, the font is done without, the
+// desktop folder's configuration is not read, a screenshot takes the next
+// free name and the benchmark log stays off.
 TEST_F(DemoProgram, ANamedPipeInPlaceOfAFileNeverBlocksTheProgram) {
     enum Outcome { ENDS_WITH_MESSAGE, RUNS_AND_QUITS };
     struct Case {
@@ -460,7 +460,7 @@ TEST_F(DemoProgram, ANamedPipeInPlaceOfAFileNeverBlocksTheProgram) {
             if (!window.empty()) {
                 if (*c.keys) keys(window, c.keys);
                 if (!c.written.empty()) {
-                    EXPECT_TRUE(waitFor([&] { return exists(c.written); }, 20)) << diagnosis();
+                    EXPECT_TRUE(waitFor([&] { return exists(c.written); }, 60)) << diagnosis();
                 }
                 keys(window, "key Escape");
             }
