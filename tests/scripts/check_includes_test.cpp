@@ -61,6 +61,8 @@ TEST(CheckIncludes, LayerOrderAndLibraryRules) {
         {"renderer/r.cpp", "#include \"gpu/gl/gl.h\"", "only gpu/ includes this"},
         {"app/a.cpp", "#include <SDL2/SDL.h>", "only host/ and gpu/ include SDL"},
         {"host/h.cpp", "#include <SDL.h>", "SDL headers are included as <SDL2/...>"},
+        {"math/vector.h", "#include \"../gui/widget.h\"", "not through ../"},
+        {"gui/widget.h", "#include \"sub/../../app/base_app.h\"", "not through ../"},
         {"gpu/device.h", "#include <GL/glcorearb.h>", "a public header of gpu/ includes its implementation"},
     };
     for (const Case& c : cases) {
