@@ -5,11 +5,14 @@
 //       quality and speed of the two GPU encoders against CPU encoders
 //   varenna-bench frames [--frames N] [--repeats N]
 //       frames per second of the demo's whole frame, and each pass's share
+//   varenna-bench metrics [PICTURE] [--rounds N]
+//       the device time of one measurement of the live metrics beside the passes
 //
 // Exit status 0 on success, 1 on a failure, 2 on a usage error.
 
 #include "tools/varenna_bench/compress_bench.h"
 #include "tools/varenna_bench/frames_bench.h"
+#include "tools/varenna_bench/metrics_bench.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,6 +30,7 @@ const Mode modes[] = {
      "compress FOLDER [--csv FILE] [--chart FILE] [--passes N] [--repeats N] [--shader FILE] [--gpu-only] [--decode "
      "exact|truncate|round|device]"},
     {"frames", runFramesBench, "frames [--frames N] [--repeats N]"},
+    {"metrics", runMetricsBench, "metrics [PICTURE] [--rounds N]"},
 };
 
 int usage() {
