@@ -3,6 +3,7 @@
 #include "gpu/texture.h"
 #include "tools/bc1_reference/picture.h"
 #include "tools/varenna_compress/bc1_dds.h"
+#include "tools/varenna_compress/level_atlas.h"
 #include "tools/varenna_compress/mip_chain.h"
 #include "tools/varenna_compress/safe_file.h"
 
@@ -67,28 +68,38 @@ FileReport Compressor::compress(const std::string& picture, const std::string& o
     report.height = level.height;
     report.levels = mipmaps ? mipLevelCount(level.width, level.height) : 1;
 
-    std::vector<std::vector<uint8_t>> blocks(size_t(report.levels));
-    for (int l = 0; l < report.levels; ++l) {
-        if (l > 0) {
-            Picture below(std::max(1, level.width / 2), std::max(1, level.height / 2));
-            halveInLinearLight(level.rgba.data(), level.width, level.height, &below.rgba);
-            level = std::move(below);
-            lap(&clock, &stages.mipmaps);
-        }
-        if (!pass.setPicture(level, &report.failure)) return report;
-        lap(&clock, &stages.upload);
-        if (!pass.encode(encoder, &blocks[size_t(l)], &report.failure)) return report;
-        report.blocks += blocks[size_t(l)].size() / BC1_BLOCK_BYTES;
-        lap(&clock, &stages.encode);
-        if (l == 0) {
-            // The thirds as the format defines them, as varenna-bench
-            // compress measures by default.
-            const BC1Error error = bc1Error(level, blocks[0], BC1_EXACT);
-            report.psnr = error.psnr;
-            report.largestError = error.largest;
-            lap(&clock, &stages.measure);
-        }
+    // Level 0 has a pass of its own; the levels below share one (see
+    // level_atlas.h).
+    std::vector<Picture> smaller;
+    for (int l = 1; l < report.levels; ++l) {
+        const Picture& above = l == 1 ? level : smaller.back();
+        Picture below(std::max(1, above.width / 2), std::max(1, above.height / 2));
+        halveInLinearLight(above.rgba.data(), above.width, above.height, &below.rgba);
+        smaller.push_back(std::move(below));
     }
+    const LevelAtlas atlas = packLevels(smaller);
+    lap(&clock, &stages.mipmaps);
+
+    std::vector<std::vector<uint8_t>> blocks(1);
+    if (!pass.setPicture(level, &report.failure)) return report;
+    lap(&clock, &stages.upload);
+    if (!pass.encode(encoder, &blocks[0], &report.failure)) return report;
+    lap(&clock, &stages.encode);
+    // The thirds as the format defines them, as varenna-bench compress
+    // measures by default.
+    const BC1Error quality = bc1Error(level, blocks[0], BC1_EXACT);
+    report.psnr = quality.psnr;
+    report.largestError = quality.largest;
+    lap(&clock, &stages.measure);
+    if (!smaller.empty()) {
+        std::vector<uint8_t> atlasBlocks;
+        if (!pass.setPicture(atlas.picture, &report.failure)) return report;
+        lap(&clock, &stages.upload);
+        if (!pass.encode(encoder, &atlasBlocks, &report.failure)) return report;
+        for (size_t l = 0; l < smaller.size(); ++l) blocks.push_back(levelBlocks(atlas, l, atlasBlocks));
+        lap(&clock, &stages.encode);
+    }
+    for (const std::vector<uint8_t>& levelOfBlocks : blocks) report.blocks += levelOfBlocks.size() / BC1_BLOCK_BYTES;
 
     const bool written = writeFileSafely(
         output, replace,
