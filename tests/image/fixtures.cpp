@@ -152,7 +152,13 @@ std::vector<unsigned char> photoPixels(int width, int height, int channels) {
     return pixels;
 }
 
-Bytes encodePrintJPEG(const unsigned char *pixels, int width, int height, PrintColourSpace space) {
+namespace {
+
+// Compresses the rows with libjpeg into memory; `configure` sets what
+// differs from the library's defaults.
+template <class Configure>
+Bytes compressJPEG(const unsigned char *pixels, int width, int height, int components, J_COLOR_SPACE inSpace,
+                   Configure configure) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -162,15 +168,13 @@ Bytes encodePrintJPEG(const unsigned char *pixels, int width, int height, PrintC
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
+    info.input_components = components;
+    info.in_color_space = inSpace;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_set_colorspace(&info, space == ADOBE_YCCK ? JCS_YCCK : JCS_CMYK);
-    info.write_Adobe_marker = space != PLAIN_CMYK;
+    configure(info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = (JSAMPROW)(pixels + size_t(info.next_scanline) * size_t(width) * 4);
+        JSAMPROW row = (JSAMPROW)(pixels + size_t(info.next_scanline) * size_t(width) * size_t(components));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -181,30 +185,20 @@ Bytes encodePrintJPEG(const unsigned char *pixels, int width, int height, PrintC
     return b;
 }
 
+}  // namespace
+
+Bytes encodePrintJPEG(const unsigned char *pixels, int width, int height, PrintColourSpace space) {
+    return compressJPEG(pixels, width, height, 4, JCS_CMYK, [&](jpeg_compress_struct &info) {
+        jpeg_set_quality(&info, 95, TRUE);
+        jpeg_set_colorspace(&info, space == ADOBE_YCCK ? JCS_YCCK : JCS_CMYK);
+        info.write_Adobe_marker = space != PLAIN_CMYK;
+    });
+}
+
 Bytes encodeJPEG(const unsigned char *pixels, int width, int height, int channels, int quality, bool progressive) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = channels;
-    info.in_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = (JSAMPROW)(pixels + size_t(info.next_scanline) * size_t(width) * size_t(channels));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes b;
-    b.raw(buffer, size);
-    free(buffer);
-    return b;
+    return compressJPEG(pixels, width, height, channels, channels == 1 ? JCS_GRAYSCALE : JCS_RGB,
+                        [&](jpeg_compress_struct &info) {
+                            jpeg_set_quality(&info, quality, TRUE);
+                            if (progressive) jpeg_simple_progression(&info);
+                        });
 }
