@@ -1,26 +1,17 @@
 #include "demo/delayed_readback.h"
 
 #include "gpu/device.h"
+#include "gpu/ref.h"
 #include "renderer/direct3d10_renderer.h"
 
 #include <cstring>
-
-namespace {
-
-template <class T>
-void releaseObject(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
-
-}  // namespace
 
 DelayedReadback::~DelayedReadback() { release(); }
 
 void DelayedReadback::release() {
     for (Slot& slot : slots) {
-        releaseObject(slot.done);
-        releaseObject(slot.staging);
+        ::release(slot.done);
+        ::release(slot.staging);
         slot.target = ID_NONE;  // the renderer's, gone with it
     }
     renderer = nullptr;

@@ -1,13 +1,6 @@
 #include "demo/encoder_timer.h"
 
-namespace {
-
-void releaseQuery(ID3D10Query*& query) {
-    if (query) query->Release();
-    query = nullptr;
-}
-
-}  // namespace
+#include "gpu/ref.h"
 
 bool EncoderTimer::create(ID3D10Device* device) {
     release();
@@ -25,9 +18,9 @@ bool EncoderTimer::create(ID3D10Device* device) {
 
 void EncoderTimer::release() {
     for (Slot& slot : slots) {
-        releaseQuery(slot.disjoint);
-        releaseQuery(slot.start);
-        releaseQuery(slot.finish);
+        ::release(slot.disjoint);
+        ::release(slot.start);
+        ::release(slot.finish);
     }
     ready = timing = false;
     oldest = pending = 0;
