@@ -192,7 +192,11 @@ void Inspector::afterEncode(const FrameTextures& frame, Encoder shown, const Qua
         shownEncoder = shown;
         for (bool& known : haveFigures) known = false;
     }
-    if (settings.metrics && (lastMeasured < 0 || now - lastMeasured >= MEASURE_INTERVAL || now < lastMeasured)) {
+    if (!settings.metrics) {
+        // Turned on again, the line starts from new figures at once.
+        for (bool& known : haveFigures) known = false;
+        lastMeasured = -1;
+    } else if (lastMeasured < 0 || now - lastMeasured >= MEASURE_INTERVAL || now < lastMeasured) {
         lastMeasured = now;
         metrics.measure(frame.source, frame.compressed, frame.width, frame.height, shown);
         if (bothEncoders()) metrics.measure(frame.source, otherTexture, frame.width, frame.height, otherEncoder(shown));
