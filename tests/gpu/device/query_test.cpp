@@ -4,6 +4,7 @@
 
 #include "tests/gpu/device/device_fixture.h"
 
+#include "gpu/event_wait.h"
 #include "gpu/gl/device.h"
 #include "gpu/gl/query.h"
 #include "gpu/testing/recording_device.h"
@@ -64,6 +65,17 @@ TEST_F(QueryTest, EventQueryCompletes) {
     EXPECT_EQ(event->GetDataSize(), sizeof(BOOL));
     EXPECT_EQ(pollData(event, &done), S_OK);
     EXPECT_EQ(done, TRUE);
+}
+
+// The one wait for the device (gpu/event_wait.h): done once the work is,
+// S_FALSE when its limit passes first. (Its end on a failing query is the
+// renderer's finish test on a lost device.)
+TEST_F(QueryTest, WaitForDeviceEndsOnDoneOnItsLimitOrOnAFailure) {
+    ID3D10Query* event = query(D3D10_QUERY_EVENT);
+    ASSERT_NE(event, nullptr);
+    slowDraw(1024);
+    EXPECT_EQ(waitForDevice(event, std::chrono::milliseconds(1)), S_FALSE) << "the draw outlasts a millisecond";
+    EXPECT_EQ(waitForDevice(event), S_OK);
 }
 
 TEST_F(QueryTest, TimestampsAroundADrawIncreaseInsideADisjointQuery) {

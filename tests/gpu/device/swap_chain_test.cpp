@@ -5,6 +5,7 @@
 #include "tests/gpu/device/device_fixture.h"
 
 #include "gpu/dxgi.h"
+#include "gpu/event_wait.h"
 #include "gpu/testing/recording_device.h"
 #include "host/message_queue.h"
 #include "host/sdl_window.h"
@@ -232,12 +233,7 @@ TEST_F(SwapChainTest, MapAndQueryAfterTheWindowIsDestroyed) {
     const uint32_t words[4] = {1, 2, 3, 4};
     std::memcpy(data, words, sizeof words);
     dynamic->Unmap();
-    query->End();
-    BOOL done = FALSE;
-    HRESULT hr = S_FALSE;
-    for (int i = 0; i < 1000 && hr == S_FALSE; ++i) hr = query->GetData(&done, sizeof done, 0);
-    EXPECT_EQ(hr, S_OK);
-    EXPECT_TRUE(done);
+    EXPECT_EQ(waitForDevice(query, std::chrono::seconds(20)), S_OK);
     device->CopyResource(staging, dynamic);
     ASSERT_EQ(staging->Map(D3D10_MAP_READ, 0, &data), S_OK);
     EXPECT_EQ(std::memcmp(data, words, sizeof words), 0);
