@@ -179,9 +179,11 @@ bool App::load() {
     }
     // The inspection tools are an addition: without them the demo runs on.
     // Their shaders' messages, like the live shaders', go on screen.
-    ErrorMessageCapture capture;
-    if (!inspector.load(backend()) && !capture.text().empty())
-        report("inspector", capture.text(), FAILURE_NOTE_SECONDS);
+    {
+        ErrorMessageCapture capture;
+        if (!inspector.load(backend()) && !capture.text().empty())
+            report("inspector", capture.text(), FAILURE_NOTE_SECONDS);
+    }
     std::string error;
     if (!usePicture(picture, &error)) {
         errorMessage(error.c_str());
@@ -209,6 +211,7 @@ void App::drawFrame() {
 }
 
 void App::onDropFile(const char* fileName) { loader->request(fileName); }
+
 void App::saveCompressed() {
     std::string saved, error;
     if (saveCompressedPicture(*pass, &saved, &error))

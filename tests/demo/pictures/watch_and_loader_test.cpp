@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -146,4 +147,23 @@ TEST_F(PictureLoading, ReadingsComeBackInOrderAndAPipeDoesNotBlock) {
     EXPECT_LE(results.size(), 2u);
     EXPECT_EQ(results.back().picture.fileName, "good.png");
     unlink("pipe.png");
+
+    // A file still being written when it is read gives a reading (of what
+    // was there, or a reason), never a wait for its end.
+    std::string whole;
+    {
+        std::ifstream in("good.png", std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    writeText("growing.png", whole.substr(0, 40));
+    std::thread writer([&] {
+        std::ofstream out("growing.png", std::ios::binary | std::ios::app);
+        for (size_t at = 40; at < whole.size(); at++) {
+            out.put(whole[at]).flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));  // longer than the wait below
+        }
+    });
+    loader.request("growing.png");
+    EXPECT_TRUE(waitFor([&] { return loader.take(&result); }, 3)) << "the loader waited for the writer";
+    writer.join();
 }

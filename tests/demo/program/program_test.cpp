@@ -202,6 +202,21 @@ float luma(const Image& image, int x, int y) {
     return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
 }
 
+// Pearson's correlation of two series of one length; 0 when one is flat.
+double correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < a.size(); i++) ma += a[i], mb += b[i];
+    ma /= a.size();
+    mb /= b.size();
+    double sab = 0, saa = 0, sbb = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        sab += (a[i] - ma) * (b[i] - mb);
+        saa += (a[i] - ma) * (a[i] - ma);
+        sbb += (b[i] - mb) * (b[i] - mb);
+    }
+    return sab / std::sqrt(saa * sbb + 1e-9);
+}
+
 // The photograph as the quad shows it at the start: a square of 412 pixels
 // centred in the 640 x 480 client area (half-size 0.6 at distance 1, horizontal
 // field of view 1.5). Returns the correlation of luminance between the
@@ -227,17 +242,7 @@ double correlationWithPhotograph(const Image& shot, const Image& photo, bool mir
             a.push_back(luma(shot, x, y));
             b.push_back(sum / n);
         }
-    double ma = 0, mb = 0;
-    for (size_t i = 0; i < a.size(); i++) ma += a[i], mb += b[i];
-    ma /= a.size();
-    mb /= b.size();
-    double sab = 0, saa = 0, sbb = 0;
-    for (size_t i = 0; i < a.size(); i++) {
-        sab += (a[i] - ma) * (b[i] - mb);
-        saa += (a[i] - ma) * (a[i] - ma);
-        sbb += (b[i] - mb) * (b[i] - mb);
-    }
-    return sab / std::sqrt(saa * sbb + 1e-9);
+    return correlation(a, b);
 }
 
 // Mean absolute difference of two RGB8 images over a rectangle, and the
@@ -540,17 +545,7 @@ double correlationWithPicture(const Image& shot, const Image& picture) {
             a.push_back(luma(shot, x, y));
             b.push_back(pictureLuma(picture, u, v, picture.width < 2 * halfWidth));
         }
-    double ma = 0, mb = 0;
-    for (size_t k = 0; k < a.size(); k++) ma += a[k], mb += b[k];
-    ma /= a.size();
-    mb /= b.size();
-    double sab = 0, saa = 0, sbb = 0;
-    for (size_t k = 0; k < a.size(); k++) {
-        sab += (a[k] - ma) * (b[k] - mb);
-        saa += (a[k] - ma) * (a[k] - ma);
-        sbb += (b[k] - mb) * (b[k] - mb);
-    }
-    return sab / std::sqrt(saa * sbb + 1e-9);
+    return correlation(a, b);
 }
 
 // The share of the bottom-left text area's pixels that are bright: the
