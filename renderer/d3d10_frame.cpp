@@ -181,10 +181,9 @@ void Direct3D10Renderer::finish() {
             return;
         }
     }
-    device->Flush();
     // No time limit; a query that fails (the device is gone) will never
     // report completion, so that ends the wait too.
-    if (waitForDevice(eventQuery) != S_OK) reportQueryFailure();
+    if (waitForDevice(device, eventQuery) != S_OK) reportQueryFailure();
 }
 
 void Direct3D10Renderer::reportQueryFailure() {

@@ -63,7 +63,7 @@ bool HeadlessPass::encode(Encoder encoder, std::vector<uint8_t>* blocks, std::st
 
 bool HeadlessPass::finish() {
     // A device that never finishes fails after a minute.
-    return waitForDevice(done, std::chrono::seconds(60)) == S_OK;
+    return waitForDevice(d3dDevice, done, std::chrono::seconds(60)) == S_OK;
 }
 
 double HeadlessPass::secondsOfPasses(Encoder encoder, int passes) {

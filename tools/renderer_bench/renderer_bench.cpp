@@ -437,11 +437,11 @@ struct Timing {
 };
 
 template <class Work>
-void measure(Timing& timing, ID3D10Query* query, Work work) {
+void measure(Timing& timing, ID3D10Device1* device, ID3D10Query* query, Work work) {
     const Clock::time_point start = Clock::now();
     work();
     const Clock::time_point issued = Clock::now();
-    waitForDevice(query);
+    waitForDevice(device, query);
     const Clock::time_point finished = Clock::now();
     timing.issue.push_back(milliseconds(start, issued));
     timing.total.push_back(milliseconds(start, finished));
@@ -492,21 +492,21 @@ int main(int argc, char** argv) {
         direct.begin();
         direct.cycles();
         direct.dialog(widgets);
-        waitForDevice(query);
+        waitForDevice(device, query);
     }
     Timing oursCycle, directCycle, oursDialog, directDialog;
     for (int done = 0; done < frames; done += 5) {
         for (int i = 0; i < 5; ++i) {
             ours.begin();
-            measure(oursCycle, query, [&] { ours.cycles(); });
+            measure(oursCycle, device, query, [&] { ours.cycles(); });
             ours.begin();
-            measure(oursDialog, query, [&] { ours.dialog(widgets); });
+            measure(oursDialog, device, query, [&] { ours.dialog(widgets); });
         }
         for (int i = 0; i < 5; ++i) {
             direct.begin();
-            measure(directCycle, query, [&] { direct.cycles(); });
+            measure(directCycle, device, query, [&] { direct.cycles(); });
             direct.begin();
-            measure(directDialog, query, [&] { direct.dialog(widgets); });
+            measure(directDialog, device, query, [&] { direct.dialog(widgets); });
         }
     }
     std::printf("%d samples each; cycle: %d solid 2D draws per sample; dialog frame: %d rectangles, %d strings\n",

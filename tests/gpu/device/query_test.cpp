@@ -74,8 +74,8 @@ TEST_F(QueryTest, WaitForDeviceEndsOnDoneOnItsLimitOrOnAFailure) {
     ID3D10Query* event = query(D3D10_QUERY_EVENT);
     ASSERT_NE(event, nullptr);
     slowDraw(1024);
-    EXPECT_EQ(waitForDevice(event, std::chrono::milliseconds(1)), S_FALSE) << "the draw outlasts a millisecond";
-    EXPECT_EQ(waitForDevice(event), S_OK);
+    EXPECT_EQ(waitForDevice(device, event, std::chrono::milliseconds(1)), S_FALSE) << "the draw outlasts a millisecond";
+    EXPECT_EQ(waitForDevice(device, event), S_OK);
 }
 
 TEST_F(QueryTest, TimestampsAroundADrawIncreaseInsideADisjointQuery) {

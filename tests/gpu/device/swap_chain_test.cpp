@@ -233,7 +233,7 @@ TEST_F(SwapChainTest, MapAndQueryAfterTheWindowIsDestroyed) {
     const uint32_t words[4] = {1, 2, 3, 4};
     std::memcpy(data, words, sizeof words);
     dynamic->Unmap();
-    EXPECT_EQ(waitForDevice(query, std::chrono::seconds(20)), S_OK);
+    EXPECT_EQ(waitForDevice(device, query, std::chrono::seconds(20)), S_OK);
     device->CopyResource(staging, dynamic);
     ASSERT_EQ(staging->Map(D3D10_MAP_READ, 0, &data), S_OK);
     EXPECT_EQ(std::memcmp(data, words, sizeof words), 0);
