@@ -203,26 +203,14 @@ void BaseApp::resetCamera() {
     wy = 0;
 }
 
-// A dialog keeps its place unless a smaller client area (a restart in a
-// smaller mode, a shrunk window) would leave part of it outside: then it
-// moves just far enough to be whole, or to the top-left corner when it is
-// larger than the area, so that its buttons can still be reached.
-static void keepInside(Dialog* dialog, int clientWidth, int clientHeight) {
-    if (dialog == nullptr) return;
-    float left = std::max(0.0f, std::min(dialog->x, float(clientWidth) - dialog->width));
-    float top = std::max(0.0f, std::min(dialog->y, float(clientHeight) - dialog->height));
-    if (left != dialog->x || top != dialog->y) dialog->moveTo(left, top);
-}
-
 void BaseApp::onSize(int w, int h) {
     width = w;
     height = h;
     char title[256];
     std::snprintf(title, sizeof(title), "%s (%dx%d)", getTitle(), w, h);
     SetWindowTextA(hwnd, title);
-    keepInside(optionsDialog, w, h);
-    keepInside(keysDialog, w, h);
-    keepInside(joystickDialog, w, h);
+    for (Dialog* dialog : {optionsDialog, keysDialog, joystickDialog})
+        if (dialog != nullptr) dialog->keepInside(w, h);
     // An open list that would run off the bottom of the window opens above.
     for (DropDownList* list : {resolutionList, antiAliasList})
         if (list != nullptr) list->bottomLimit = float(h);

@@ -69,6 +69,11 @@ bool App::onKey(unsigned int key, bool pressed) {
     return inspector.onKey(key, pressed);
 }
 
+void App::onSize(int w, int h) {
+    D3D10App::onSize(w, h);
+    inspector.onWindowSize(w, h);
+}
+
 bool App::onMouseMove(int x, int y, int dx, int dy) {
     inspector.pointAt(x, y);
     return D3D10App::onMouseMove(x, y, dx, dy);

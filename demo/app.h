@@ -43,6 +43,7 @@ public:
     void unload() override;
     void onClose() override;
     bool onMouseMove(int x, int y, int dx, int dy) override;
+    void onSize(int w, int h) override;
     // The frame: takeFinishedWork, clearBackground, compressPicture,
     // showPicture, drawInspection, drawMessages.
     void drawFrame() override;

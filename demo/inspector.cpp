@@ -5,6 +5,7 @@
 
 #include "app/config.h"
 #include "demo/inspect_dialog.h"
+#include "gui/drop_down_list.h"
 #include "gpu/device.h"
 #include "image/image.h"
 #include "math/list.h"
@@ -64,12 +65,18 @@ void Inspector::init(const Config& config, List<Widget*>& widgets, int windowWid
     settings.load(config);
     dialog = new InspectDialog(float(windowWidth) - InspectDialog::WIDTH - 20,
                                (float(windowHeight) - InspectDialog::HEIGHT) * 0.5f, &settings);
-    if (dialog->x < 0) dialog->moveTo(0, dialog->y);
     widgets.addFirst(dialog);
+    onWindowSize(windowWidth, windowHeight);
     widgetList = &widgets;
 }
 
 void Inspector::saveSettings(Config& config) const { settings.save(config); }
+
+void Inspector::onWindowSize(int windowWidth, int windowHeight) {
+    if (dialog == nullptr) return;
+    dialog->keepInside(windowWidth, windowHeight);
+    dialog->viewList->bottomLimit = float(windowHeight);
+}
 
 void Inspector::showDialog(bool show) {
     if (dialog == nullptr) return;

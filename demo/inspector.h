@@ -67,6 +67,9 @@ public:
     // Once per run: the settings and the dialog, put at the front of `widgets`.
     void init(const Config& config, List<Widget*>& widgets, int windowWidth, int windowHeight);
     void saveSettings(Config& config) const;
+    // A new client size: the dialog stays whole inside it, and its list
+    // opens above itself where it would run off the bottom.
+    void onWindowSize(int windowWidth, int windowHeight);
 
     // The pixels of the picture the pass encodes (for the inspector's source
     // colours); RGB8, RGBA8 and grey 8-bit images are taken, others leave

@@ -5,6 +5,7 @@
 #include "gui/widget_drawing.h"
 #include "image/image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +98,12 @@ void Dialog::moveTo(float left, float top) {
     x = left;
     y = top;
     placeChildren();
+}
+
+void Dialog::keepInside(int clientWidth, int clientHeight) {
+    float left = std::max(0.0f, std::min(x, float(clientWidth) - width));
+    float top = std::max(0.0f, std::min(y, float(clientHeight) - height));
+    if (left != x || top != y) moveTo(left, top);
 }
 
 void Dialog::placeChildren() {

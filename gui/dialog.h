@@ -72,6 +72,11 @@ public:
     // Puts the dialog's top-left corner at (left, top); its children, on
     // every tab, and its close button go with it.
     void moveTo(float left, float top);
+    // Keeps the dialog's place unless a smaller client area (a restart in a
+    // smaller mode, a shrunk window) would leave part of it outside: then it
+    // moves just far enough to be whole, or to the top-left corner when it is
+    // larger than the area, so that its buttons can still be reached.
+    void keepInside(int clientWidth, int clientHeight);
 
     float tabHeight;
     float borderWidth;

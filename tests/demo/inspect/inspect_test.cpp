@@ -503,6 +503,17 @@ TEST_F(InspectViews, DialogWidgetsChangeTheView) {
     EXPECT_FALSE(dialog->zoomBox->checked);
     EXPECT_FALSE(inspector.onKey(VK_F5, true));  // F5 is not the inspector's
 
+    // A shrunk window keeps the dialog whole inside it, or at its corner
+    // when it is larger than the window.
+    inspector.onWindowSize(400, 320);
+    EXPECT_GE(dialog->x, 0);
+    EXPECT_LE(dialog->x + dialog->width, 400);
+    EXPECT_LE(dialog->y + dialog->height, 320);
+    EXPECT_TRUE(dialog->containsPoint(int(dialog->viewList->x), int(dialog->viewList->y)));
+    inspector.onWindowSize(200, 150);
+    EXPECT_EQ(dialog->x, 0);
+    EXPECT_EQ(dialog->y, 0);
+
     inspector.saveSettings(config);
     InspectSettings saved;
     saved.load(config);
