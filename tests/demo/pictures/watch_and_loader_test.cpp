@@ -132,8 +132,9 @@ TEST_F(PictureLoading, ReadingsComeBackInOrderAndAPipeDoesNotBlock) {
     EXPECT_EQ(result.picture.height, 2);
     EXPECT_EQ(loader.pending(), "");
 
-    // Of requests made in one go, the first may already be read; the last
-    // always is, and it comes last.
+    // Of requests made in one go, a later one replaces one not yet started,
+    // so how many of the first ones are tried depends on how fast the reader
+    // is; the last request is always read, and comes last.
     loader.request("missing.png");
     loader.request("pipe.png");
     loader.request("good.png");
@@ -144,7 +145,8 @@ TEST_F(PictureLoading, ReadingsComeBackInOrderAndAPipeDoesNotBlock) {
             return !results.empty() && results.back().read;
         },
         10));
-    EXPECT_LE(results.size(), 2u);
+    EXPECT_LE(results.size(), 3u);
+    for (size_t i = 0; i + 1 < results.size(); ++i) EXPECT_FALSE(results[i].read) << "only the last file reads";
     EXPECT_EQ(results.back().picture.fileName, "good.png");
     unlink("pipe.png");
 
