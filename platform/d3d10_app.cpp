@@ -46,6 +46,14 @@ struct DisplayObjects {
     }
 };
 
+// The options dialog and any dialog the program added (the widgets are
+// dialogs): while one is shown, the pointer is for its buttons.
+bool anyWidgetShown(List<Widget*>& widgets) {
+    for (widgets.goToFirst(); widgets.current != nullptr; widgets.goToNext())
+        if (widgets.getCurrent()->visible) return true;
+    return false;
+}
+
 }  // namespace
 
 bool D3D10App::prepareDevice() {
@@ -170,7 +178,7 @@ bool D3D10App::initDevice() {
         return false;
     }
 
-    if (fullscreen) captureMouse(!optionsDialog->visible);
+    if (fullscreen) captureMouse(!anyWidgetShown(widgets));
 
     Direct3D10Renderer* backend = new Direct3D10Renderer(device);
     backend->setFrameBuffer(backBufferRTV, depthBufferDSV);

@@ -4,6 +4,7 @@
 // for looking at.
 
 #include "gpu/dxgi.h"
+#include "gui/dialog.h"
 #include "gui/drop_down_list.h"
 #include "host/app_services.h"
 #include "host/message_box.h"
@@ -249,6 +250,40 @@ TEST_F(DeviceTest, AltEnterSwitchesToFullscreenAndBackThroughRestarts) {
     EXPECT_FALSE(record.timedOut);
     EXPECT_EQ(record.fullscreens, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(record.exitDevices, 3);
+}
+
+// Fullscreen captures the mouse for mouse look, unless a dialog is on screen:
+// a dialog the program added beside the options dialog (the demo's Inspect
+// dialog) must stay reachable by the pointer after Alt+Enter too.
+TEST_F(DeviceTest, FullscreenLeavesTheMouseFreeWhileAnyDialogIsShown) {
+    for (bool dialogShown : {false, true}) {
+        SCOPED_TRACE(dialogShown ? "a dialog shown" : "no dialog shown");
+        record = TestRecord();
+        bool capturedInFullscreen = !dialogShown;
+        std::vector<TestApp::Step> steps = {
+            windowShown(window),
+            [&](TestApp& a) {
+                if (dialogShown) {
+                    Dialog* other = new Dialog(10, 10, 200, 100, false, true);
+                    other->addTab("Other");
+                    a.widgets.addFirst(other);
+                }
+                return true;
+            },
+            type(window, "alt+Return"),
+            [&](TestApp& a) { return record.lives == 2 && a.lifeFrames >= 3; },
+            [&](TestApp& a) {
+                EXPECT_TRUE(a.fullscreen);
+                capturedInFullscreen = a.mouseCaptured;
+                a.closeWindow(true);
+                return true;
+            },
+        };
+        // Each run starts windowed, whatever the run before it saved.
+        EXPECT_EQ(run(steps, [](TestApp& a) { a.config.setInt("Fullscreen", 0); }), 0);
+        EXPECT_FALSE(record.timedOut);
+        EXPECT_EQ(capturedInFullscreen, !dialogShown);
+    }
 }
 
 // The first start's fullscreen size, 640 x 480, is no mode of the test
