@@ -27,6 +27,14 @@ int mixInSixths(int e0, int e1, int weight0, int weight1, BC1Rounding rounding) 
 
 bool isFourColourBlock(const uint8_t block[8]) { return endpoint(block) > endpoint(block + 2); }
 
+bool usesThreeColourBlack(const uint8_t block[8]) {
+    if (isFourColourBlock(block)) return false;
+    for (int i = 4; i < 8; ++i)
+        for (int shift = 0; shift < 8; shift += 2)
+            if (((block[i] >> shift) & 3) == 3) return true;
+    return false;
+}
+
 void decodeBC1BlockInSixths(const uint8_t block[8], BC1Rounding rounding, int sixths[16][3]) {
     int e0[3], e1[3], palette[4][3];
     expand565(endpoint(block), e0);

@@ -30,3 +30,7 @@ void decodeBC1BlockInSixths(const uint8_t block[8], BC1Rounding rounding, int si
 
 // Endpoint 0 > endpoint 1: the block uses the four-colour palette.
 bool isFourColourBlock(const uint8_t block[8]);
+
+// A three-colour block with a texel at index 3, which decodes to black (and
+// transparent where the picture has alpha): never valid for an opaque texel.
+bool usesThreeColourBlack(const uint8_t block[8]);

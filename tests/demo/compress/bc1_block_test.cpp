@@ -56,6 +56,30 @@ TEST(BC1Block, PaletteOfEachIndex) {
     }
 }
 
+// Index 3 is black only in a three-colour block, and only a texel there
+// makes the block's black show.
+TEST(BC1Block, ThreeColourBlack) {
+    const struct {
+        const char* what;
+        uint16_t e0, e1;
+        int lastIndex;  // of texel 15, the others at index 2
+        bool black;
+    } cases[] = {
+        {"four colours, index 3", 0xF800, 0x001F, 3, false},
+        {"three colours, indices 0 to 2 only", 0x001F, 0xF800, 1, false},
+        {"three colours, index 3 in the last texel", 0x001F, 0xF800, 3, true},
+        {"equal endpoints, index 3", 0x8410, 0x8410, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int indices[16];
+        for (int k = 0; k < 16; ++k) indices[k] = k == 15 ? c.lastIndex : 2;
+        uint8_t block[8];
+        makeBlock(c.e0, c.e1, indices, block);
+        EXPECT_EQ(usesThreeColourBlack(block), c.black);
+    }
+}
+
 // The thirds and the half, in sixths of a level, under each way of bringing
 // them to whole numbers (indices 2 and 3 of the red channel).
 TEST(BC1Block, RoundingOfThirdsAndHalf) {

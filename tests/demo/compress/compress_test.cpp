@@ -160,11 +160,11 @@ TEST_F(CompressTest, EveryKindOfBlock) {
         ASSERT_EQ(blocks.size(), BC1_LEVEL_BYTES);
         const Picture decoded = decodeBC1Level(blocks);
         savePicture(decoded, std::string("synthetic-") + encoderNames[e] + ".png");
-        int threeColour = 0, flatWrong = 0, flatNotBest = 0;
+        int threeColourBlack = 0, flatWrong = 0, flatNotBest = 0;
         for (int by = 0; by < BLOCKS_PER_ROW; ++by)
             for (int bx = 0; bx < BLOCKS_PER_ROW; ++bx) {
-                if (!isFourColourBlock(blockAt(blocks, bx, by)) && ++threeColour <= 3)
-                    ADD_FAILURE() << "three-colour block at " << bx << ", " << by;
+                if (usesThreeColourBlack(blockAt(blocks, bx, by)) && ++threeColourBlack <= 3)
+                    ADD_FAILURE() << "three-colour block with black at " << bx << ", " << by;
                 const BlockKind kind = kindOf(bx, by);
                 if (kind != KIND_FLAT_REPRESENTABLE && kind != KIND_FLAT) continue;
                 const uint8_t* colour = source.at(bx * 4, by * 4);
@@ -182,7 +182,7 @@ TEST_F(CompressTest, EveryKindOfBlock) {
                                           << flatError[colour[c]][c == 1] << " thirds";
                     }
             }
-        EXPECT_EQ(threeColour, 0);
+        EXPECT_EQ(threeColourBlack, 0);
         EXPECT_EQ(flatWrong, 0);
         EXPECT_EQ(flatNotBest, 0);
     }
@@ -212,6 +212,40 @@ TEST_F(CompressTest, LeastSquaresTwoRepresentableColoursExactly) {
     EXPECT_EQ(rgbPsnr(source, decoded), INFINITY);
 }
 
+// Three colours evenly on a line, two representable ends and their exact
+// middle, far apart: only a three-colour block holds them exactly (four
+// colours would need an endpoint half the span beyond an end).
+TEST_F(CompressTest, LeastSquaresThreeColoursOnALineExactly) {
+    Picture source;
+    std::mt19937 random(11);
+    for (int by = 0; by < BLOCKS_PER_ROW; ++by)
+        for (int bx = 0; bx < BLOCKS_PER_ROW; ++bx) {
+            int a[3], b[3];
+            for (int c = 0; c < 3; ++c) {
+                const int bits = c == 1 ? 6 : 5, top = (1 << bits) - 1;
+                // Ends of one parity, so that the middle is a whole number:
+                // a in the lowest quarter of the levels, b in the upper half.
+                do {
+                    a[c] = expand(int(random() % (top / 4 + 1)), bits);
+                    b[c] = expand(top - int(random() % (top / 2 + 1)), bits);
+                } while ((a[c] + b[c]) % 2 != 0);
+            }
+            const unsigned pattern = unsigned(random());
+            for (int k = 0; k < 16; ++k) {
+                uint8_t* t = source.at(bx * 4 + (k & 3), by * 4 + (k >> 2));
+                // Texels 0 to 2 hold each of the three once at least.
+                const int which = k < 3 ? k : int((pattern >> (2 * k)) & 3) % 3;
+                for (int c = 0; c < 3; ++c) t[c] = uint8_t(which == 0 ? a[c] : which == 1 ? b[c] : (a[c] + b[c]) / 2);
+                t[3] = 255;
+            }
+        }
+    const std::vector<uint8_t> blocks = encode(source, ENCODER_LEAST_SQUARES);
+    int threeColourBlack = 0;
+    for (size_t b = 0; b < blocks.size(); b += BC1_BLOCK_BYTES) threeColourBlack += usesThreeColourBlack(&blocks[b]);
+    EXPECT_EQ(threeColourBlack, 0);
+    EXPECT_EQ(rgbPsnr(source, decodeBC1Level(blocks)), INFINITY);
+}
+
 // The test photographs: both encoders against libsquish and stb_dxt on the
 // same pictures, every figure with exact thirds. The floors guard against
 // regressions; the benchmark (varenna-bench compress) shows the full margins.
@@ -229,9 +263,10 @@ TEST_F(CompressTest, PhotographsAgainstReferenceEncoders) {
         for (int e = 0; e < ENCODER_COUNT; ++e) {
             const std::vector<uint8_t> blocks = encode(source, Encoder(e));
             ASSERT_EQ(blocks.size(), BC1_LEVEL_BYTES);
-            int threeColour = 0;
-            for (size_t b = 0; b < blocks.size(); b += BC1_BLOCK_BYTES) threeColour += !isFourColourBlock(&blocks[b]);
-            EXPECT_EQ(threeColour, 0) << encoderNames[e];
+            int threeColourBlack = 0;
+            for (size_t b = 0; b < blocks.size(); b += BC1_BLOCK_BYTES)
+                threeColourBlack += usesThreeColourBlack(&blocks[b]);
+            EXPECT_EQ(threeColourBlack, 0) << encoderNames[e];
             psnr[e] = bc1Psnr(source, blocks, BC1_EXACT);
             sums[e] += psnr[e];
             savePicture(decodeBC1Level(blocks), std::string(name) + "-" + encoderNames[e] + ".png");
