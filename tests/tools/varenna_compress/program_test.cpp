@@ -462,10 +462,11 @@ TEST_F(VarennaCompressProgram, PsnrAsTheBenchmarkGivesIt) {
         ASSERT_EQ(rows.count(photos + "/Dune.jpg"), 1u);
         ASSERT_EQ(benchPsnr.count(e.benchEncoder), 1u);
         EXPECT_EQ(rows.at(photos + "/Dune.jpg")[5], benchPsnr[e.benchEncoder]);
-        // The table on standard output shows it too, to three decimals.
-        EXPECT_NE(r.out.find(benchPsnr[e.benchEncoder].substr(0, benchPsnr[e.benchEncoder].size() - 1)),
-                  std::string::npos)
-            << r.out;
+        // The table on standard output shows it too, rounded to three
+        // decimals (not cut: 38.6845 shows as 38.685).
+        char rounded[32];
+        std::snprintf(rounded, sizeof rounded, "%.3f", std::atof(benchPsnr[e.benchEncoder].c_str()));
+        EXPECT_NE(r.out.find(rounded), std::string::npos) << r.out;
     }
 }
 
