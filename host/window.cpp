@@ -5,6 +5,7 @@
 
 #include "host/sdl_window.h"
 #include "host/window_table.h"
+#include "host/x_errors.h"
 
 #include <strings.h>
 
@@ -86,8 +87,7 @@ void applyTrackSizes(HWND hwnd, SDL_Window* sdl, const RECT& frame) {
 
 }  // namespace
 
-bool initVideo() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+static bool startVideo() {
     // The program handles its own close requests; SDL must not turn SIGINT
     // into a quit event behind its back.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -107,6 +107,13 @@ bool initVideo() {
     // would also lose the driver's memory each time.
     if (SDL_GL_LoadLibrary(nullptr) != 0)
         fprintf(stderr, "host: cannot load the OpenGL library: %s\n", SDL_GetError());
+    return true;
+}
+
+bool initVideo() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !startVideo()) return false;
+    // Also where the graphics layer started video first.
+    if (pointerOnDisplayServer()) reportDisplayServerErrors();
     return true;
 }
 
