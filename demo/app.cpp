@@ -66,7 +66,13 @@ bool App::onKey(unsigned int key, bool pressed) {
         saveCompressed();
         return true;
     }
-    return inspector.onKey(key, pressed);
+    const bool wasShown = inspector.dialogShown();
+    if (!inspector.onKey(key, pressed)) return false;
+    // A dialog shown while the mouse is captured could take no click, and
+    // in fullscreen the next Escape would quit: it frees the mouse, as the
+    // options dialog does.
+    if (!wasShown && inspector.dialogShown()) captureMouse(false);
+    return true;
 }
 
 void App::onSize(int w, int h) {
@@ -361,6 +367,11 @@ void App::showPicture() {
     renderer->apply();
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     device->Draw(4, 0);
+    if (inspector.selectOutline(frameTextures(), viewProj, linearClamp)) {
+        renderer->setDepthState(noDepthTest, 0);
+        renderer->apply();
+        device->Draw(4, 0);
+    }
 }
 
 void App::drawInspection() {

@@ -18,6 +18,10 @@
 
 namespace {
 
+// inspect_view.shd's view number for the outline alone, drawn over the
+// program's own view; every other pixel is discarded.
+constexpr int VIEW_OUTLINE_ONLY = -1;
+
 constexpr double MEASURE_INTERVAL = 0.1;   // seconds between two measurements
 constexpr float HEAT_MAP_FULL_SCALE = 64;  // as HEAT_RANGE in inspect_view.shd
 
@@ -234,10 +238,23 @@ void Inspector::afterEncode(const FrameTextures& frame, Encoder shown, const Qua
 bool Inspector::selectView(const FrameTextures& frame, const mat4& viewProj, bool showSource,
                            SamplerStateID linearClamp) {
     int view = showSource ? VIEW_SOURCE : settings.view;
-    bool plain = (view == VIEW_COMPRESSED || view == VIEW_SOURCE) && !settings.grid && !settings.zoom && selectedX < 0;
-    if (renderer == nullptr || otherTexture == ID_NONE || plain) {
-        return false;  // App's own view
-    }
+    bool plain = (view == VIEW_COMPRESSED || view == VIEW_SOURCE) && !settings.grid && !settings.zoom;
+    drewOwnView = renderer != nullptr && otherTexture != ID_NONE && !plain;
+    if (drewOwnView) bindView(frame, viewProj, view, linearClamp);
+    return drewOwnView;
+}
+
+bool Inspector::selectOutline(const FrameTextures& frame, const mat4& viewProj, SamplerStateID linearClamp) {
+    if (renderer == nullptr || otherTexture == ID_NONE || drewOwnView || selectedX < 0) return false;
+    bindView(frame, viewProj, VIEW_OUTLINE_ONLY, linearClamp);
+    return true;
+}
+
+bool Inspector::dialogShown() const {
+    return dialog != nullptr && dialog->visible;
+}
+
+void Inspector::bindView(const FrameTextures& frame, const mat4& viewProj, int view, SamplerStateID linearClamp) {
     D3D10_TEXTURE2D_DESC desc = {};
     static_cast<ID3D10Texture2D*>(renderer->getResource(frame.compressed))->GetDesc(&desc);
     const float sourceSize[2] = {float(frame.width), float(frame.height)};
@@ -260,7 +277,6 @@ bool Inspector::selectView(const FrameTextures& frame, const mat4& viewProj, boo
     renderer->setTexture("Compressed", frame.compressed);
     renderer->setTexture("Other", otherTexture);
     renderer->setSamplerState("filter", settings.zoom ? nearestClamp : linearClamp);
-    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -100,7 +100,15 @@ public:
     void afterEncode(const FrameTextures& frame, Encoder shown, const QuadCamera& camera, int windowWidth,
                      int windowHeight, bool mouseFree, double now);
     // True when it has selected the quad's shader, textures and constants.
+    // The compressed and source views without grid or zoom are the
+    // program's own (viewTex.shd, which the user may be editing live).
     bool selectView(const FrameTextures& frame, const mat4& viewProj, bool showSource, SamplerStateID linearClamp);
+    // After a quad drawn with the program's own view: true when it has
+    // selected a second draw of the quad that outlines the selected block
+    // and discards every other pixel.
+    bool selectOutline(const FrameTextures& frame, const mat4& viewProj, SamplerStateID linearClamp);
+    // The Inspect dialog is on screen.
+    bool dialogShown() const;
     // In 2D over the window; the metrics line's top at `top`.
     void drawOverlay(int windowWidth, int windowHeight, FontID font, SamplerStateID sampler, BlendStateID blend,
                      DepthStateID depth, float top);
@@ -113,6 +121,8 @@ public:
     BlockInspector blockInspector;
 
 private:
+    void bindView(const FrameTextures& frame, const mat4& viewProj, int view, SamplerStateID linearClamp);
+    bool drewOwnView = false;  // the last selectView selected the quad's shader
     Direct3D10Renderer* renderer = nullptr;
     ShaderID viewShader = ID_NONE;
     SamplerStateID nearestClamp = ID_NONE;

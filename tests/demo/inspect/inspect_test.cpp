@@ -129,7 +129,8 @@ protected:
 
     // The quad drawn by the inspector's view (or, when it declines, nothing)
     // into a width x height RGBA8 target that it fills exactly; its pixels.
-    bool drawView(const FrameTextures& frame, std::vector<uint8_t>* pixels) {
+    // With `outline`, the outline's draw over the program's own view instead.
+    bool drawView(const FrameTextures& frame, std::vector<uint8_t>* pixels, bool outline = false) {
         TextureID target = renderer->addRenderTarget(frame.width, frame.height, 1, 1, FORMAT_RGBA8, 1, ID_NONE, 0);
         if (target == ID_NONE) return false;
         renderer->bindRenderTargets(&target, 1, ID_NONE, -1, nullptr);
@@ -141,7 +142,7 @@ protected:
         SamplerStateID linear =
             renderer->addSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
         RasterizerStateID cullNone = renderer->addRasterizerState(CULL_NONE, FILL_SOLID, false, false);
-        if (inspector.selectView(frame, fill, false, linear)) {
+        if (outline ? inspector.selectOutline(frame, fill, linear) : inspector.selectView(frame, fill, false, linear)) {
             renderer->setRasterizerState(cullNone);
             renderer->apply();
             renderer->drawArrays(PRIM_TRIANGLE_STRIP, 0, 4);
@@ -454,6 +455,25 @@ TEST_F(InspectViews, SourceViewAndTheDefaultView) {
     inspector.settings.zoom = false;
     FrameTextures unused = frame;
     EXPECT_FALSE(inspector.selectView(unused, mat4(), false, ID_NONE));
+    // A selected block too: the demo's own view (viewTex.shd, which may be
+    // edited live) draws the quad, and a second draw adds the outline alone.
+    inspector.selectedX = 1;
+    inspector.selectedY = 0;
+    EXPECT_FALSE(inspector.selectView(unused, mat4(), false, ID_NONE));
+    ASSERT_TRUE(drawView(frame, &pixels, true));
+    int outlined = 0, drawnElsewhere = 0;
+    for (int y = 0; y < frame.height; y++)
+        for (int x = 0; x < frame.width; x++) {
+            const uint8_t* p = &pixels[(size_t(y) * frame.width + x) * 4];
+            const bool nearBlock = x >= 4 - 2 && x < 8 + 2 && y < 4 + 2;
+            const bool cleared = p[0] == 0 && p[1] == 0 && p[2] == 0;
+            if (nearBlock && !cleared) outlined++;
+            if (!nearBlock && !cleared) drawnElsewhere++;
+        }
+    EXPECT_GT(outlined, 0) << "the outline of block (1, 0)";
+    EXPECT_EQ(drawnElsewhere, 0) << "the outline's draw touches nothing but the outline";
+    inspector.selectedX = inspector.selectedY = -1;
+    EXPECT_FALSE(inspector.selectOutline(unused, mat4(), ID_NONE)) << "no block, no outline";
 }
 
 // The Inspect dialog's widgets, pressed where they are drawn, change what the
