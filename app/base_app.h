@@ -244,7 +244,7 @@ public:
     int fpsShown = 0;
     float benchmarkTime = 0;  // benchmark: time and frames of the running interval
     int benchmarkFrames = 0;
-    POINT savedCursorPos = {0, 0};  // where the cursor was when the mouse was captured
+    POINT savedCursorPos = {0, 0};   // where the cursor was when the mouse was captured
     bool skipNextMouseMove = false;  // mouse look drops every other move (the re-centring's)
 
 private:

@@ -17,9 +17,9 @@ void BaseApp::copyCameraToClipboard() {
     // Five numbers of at most 39 integer digits and 15 decimals each, and
     // the fixed text, fit.
     char text[512];
-    int length = std::snprintf(text, sizeof(text),
-                               "camPos = vec3(%.15ff, %.15ff, %.15ff);\r\nwx = %.15ff;\r\nwy = %.15ff;\r\n",
-                               double(camPos.x), double(camPos.y), double(camPos.z), double(wx), double(wy));
+    int length =
+        std::snprintf(text, sizeof(text), "camPos = vec3(%.15ff, %.15ff, %.15ff);\r\nwx = %.15ff;\r\nwy = %.15ff;\r\n",
+                      double(camPos.x), double(camPos.y), double(camPos.z), double(wx), double(wy));
     if (length > 0 && size_t(length) < sizeof(text)) {
         HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, SIZE_T(length) + 1);
         void* bytes = memory != nullptr ? GlobalLock(memory) : nullptr;

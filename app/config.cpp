@@ -105,9 +105,8 @@ bool Config::writeRegistry() {
     for (unsigned i = 0; i < entries.count; i++) {
         ConfigEntry& entry = entries[i];
         if (!entry.changed) continue;
-        if (key == nullptr &&
-            RegCreateKeyExA(HKEY_CURRENT_USER, keyPath, 0, "REG_SZ", REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS) {
+        if (key == nullptr && RegCreateKeyExA(HKEY_CURRENT_USER, keyPath, 0, "REG_SZ", REG_OPTION_NON_VOLATILE,
+                                              KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
             return false;
         }
         if (RegSetValueExA(key, entry.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&entry.value),

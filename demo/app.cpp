@@ -31,7 +31,6 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-
 }  // namespace
 
 App::App() : loader(new PictureLoader(LARGEST_SIDE)) {}
@@ -40,13 +39,9 @@ App::~App() { delete loader; }
 
 // The device layer always makes this backend; addTextureResource and the
 // resources behind handles are its own operations.
-Direct3D10Renderer* App::backend() const {
-    return static_cast<Direct3D10Renderer*>(renderer);
-}
+Direct3D10Renderer* App::backend() const { return static_cast<Direct3D10Renderer*>(renderer); }
 
-const char* App::getTitle() {
-    return "Varenna";
-}
+const char* App::getTitle() { return "Varenna"; }
 
 bool App::init() {
     depthBits = 0;  // the demo draws no 3D scene: no depth buffer
@@ -104,7 +99,8 @@ void App::reportRenderer() {
     DXGI_ADAPTER_DESC1 desc;
     if (SUCCEEDED(factory->EnumAdapters(0, &adapter)) && SUCCEEDED(adapter->GetDesc1(&desc))) {
         if (desc.Flags & DXGI_ADAPTER_FLAG_SOFTWARE)
-            std::fprintf(stderr, "%s: graphics renderer: %s, a software rasterizer (no GPU in use: expect low frame rates)\n",
+            std::fprintf(stderr,
+                         "%s: graphics renderer: %s, a software rasterizer (no GPU in use: expect low frame rates)\n",
                          getTitle(), desc.Description);
         else
             std::fprintf(stderr, "%s: graphics renderer: %s\n", getTitle(), desc.Description);
@@ -305,8 +301,6 @@ void App::drawMessages() {
     }
 }
 
-
-
 FrameTextures App::frameTextures() const {
     return FrameTextures{sourceTexture, pass->compressedTexture(), pass->blockTarget(), pass->sourceWidth(),
                          pass->sourceHeight()};
@@ -322,9 +316,7 @@ void App::clearBackground() {
     renderer->clear(true, false, false, background, 1.0f, 0);
 }
 
-Encoder App::selectedEncoder() const {
-    return keys[VK_F6] ? ENCODER_PLAIN : ENCODER_LEAST_SQUARES;
-}
+Encoder App::selectedEncoder() const { return keys[VK_F6] ? ENCODER_PLAIN : ENCODER_LEAST_SQUARES; }
 
 void App::compressPicture() {
     Encoder shown = selectedEncoder();

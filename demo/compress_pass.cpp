@@ -37,7 +37,8 @@ void CompressPass::removeTargets() {
 bool CompressPass::loadEncoders(const char* shaderFile) {
     ShaderID loaded[ENCODER_COUNT];
     for (int e = 0; e < ENCODER_COUNT; ++e) {
-        loaded[e] = renderer->addShaderFromFile(shaderFile, e == ENCODER_LEAST_SQUARES ? LEAST_SQUARES_DEFINE : nullptr);
+        loaded[e] =
+            renderer->addShaderFromFile(shaderFile, e == ENCODER_LEAST_SQUARES ? LEAST_SQUARES_DEFINE : nullptr);
         if (loaded[e] == ID_NONE) return false;
     }
     for (int e = 0; e < ENCODER_COUNT; ++e) shaders[e] = loaded[e];
@@ -106,8 +107,16 @@ bool CompressPass::readBlocks(std::vector<uint8_t>* blocks, std::string* error) 
     }
     ID3D10Device1* device = renderer->getDevice();
     if (!staging) {
-        D3D10_TEXTURE2D_DESC desc = {UINT(blocksWide()), UINT(blocksHigh()), 1, 1, DXGI_FORMAT_R32G32_UINT, {1, 0},
-                                     D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ, 0};
+        D3D10_TEXTURE2D_DESC desc = {UINT(blocksWide()),
+                                     UINT(blocksHigh()),
+                                     1,
+                                     1,
+                                     DXGI_FORMAT_R32G32_UINT,
+                                     {1, 0},
+                                     D3D10_USAGE_STAGING,
+                                     0,
+                                     D3D10_CPU_ACCESS_READ,
+                                     0};
         if (FAILED(device->CreateTexture2D(&desc, nullptr, &staging))) {
             staging = nullptr;
             *error = "Couldn't create the staging texture for the blocks";
@@ -123,8 +132,8 @@ bool CompressPass::readBlocks(std::vector<uint8_t>* blocks, std::string* error) 
     const size_t rowBytes = size_t(blocksWide()) * BC1_BLOCK_BYTES;
     blocks->resize(rowBytes * size_t(blocksHigh()));
     for (int y = 0; y < blocksHigh(); ++y)
-        std::memcpy(blocks->data() + size_t(y) * rowBytes, static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch,
-                    rowBytes);
+        std::memcpy(blocks->data() + size_t(y) * rowBytes,
+                    static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch, rowBytes);
     staging->Unmap(0);
     return true;
 }

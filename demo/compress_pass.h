@@ -40,9 +40,9 @@ enum Encoder {
     ENCODER_COUNT
 };
 
-constexpr int BC1_BLOCK_SIZE = 4;                 // texels on a side of a block
-constexpr size_t BC1_BLOCK_BYTES = 8;             // one block: two 5:6:5 endpoints, sixteen 2-bit indices
-extern const char* const LEAST_SQUARES_DEFINE;    // "#define USE_LEAST_SQUARES\n"
+constexpr int BC1_BLOCK_SIZE = 4;               // texels on a side of a block
+constexpr size_t BC1_BLOCK_BYTES = 8;           // one block: two 5:6:5 endpoints, sixteen 2-bit indices
+extern const char* const LEAST_SQUARES_DEFINE;  // "#define USE_LEAST_SQUARES\n"
 
 class CompressPass {
 public:

@@ -3,6 +3,4 @@
 #include "demo/app.h"
 #include "platform/entry.h"
 
-BaseApp* createApp() {
-    return new App;
-}
+BaseApp* createApp() { return new App; }

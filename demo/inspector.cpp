@@ -250,9 +250,7 @@ bool Inspector::selectOutline(const FrameTextures& frame, const mat4& viewProj, 
     return true;
 }
 
-bool Inspector::dialogShown() const {
-    return dialog != nullptr && dialog->visible;
-}
+bool Inspector::dialogShown() const { return dialog != nullptr && dialog->visible; }
 
 void Inspector::bindView(const FrameTextures& frame, const mat4& viewProj, int view, SamplerStateID linearClamp) {
     D3D10_TEXTURE2D_DESC desc = {};

@@ -15,8 +15,7 @@ public:
     bool onMouseButton(int px, int py, MouseButton button, bool pressed) override;
     bool onKey(unsigned int key, bool pressed) override;
     bool onJoystickAxis(int axis, float value) override;
-    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
     int* targetAxis;     // the application's axis binding; -1 = unbound
     bool* targetInvert;  // its invert flag

@@ -2,8 +2,7 @@
 
 #include "gui/waiter_click.h"
 
-ButtonWaiterButton::ButtonWaiterButton(float left, float top, float w, float h, const char* caption,
-                                       int* buttonBinding)
+ButtonWaiterButton::ButtonWaiterButton(float left, float top, float w, float h, const char* caption, int* buttonBinding)
     : PushButton(left, top, w, h, caption), targetButton(buttonBinding), waiting(false) {}
 
 bool ButtonWaiterButton::onMouseButton(int px, int py, MouseButton button, bool pressed) {

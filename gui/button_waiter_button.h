@@ -13,8 +13,7 @@ public:
     bool onMouseButton(int px, int py, MouseButton button, bool pressed) override;
     bool onKey(unsigned int key, bool pressed) override;
     bool onJoystickButton(int button, bool pressed) override;
-    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
     int* targetButton;  // the application's button binding; -1 = unbound
     bool waiting;

@@ -14,8 +14,7 @@ public:
     bool onKey(unsigned int key, bool pressed) override;
     // Box of side 0.6 x height at the left, caption from 0.7 x height; no
     // background. Creates checkTexture on first use.
-    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
     char* text;  // owned copy of the caption
     CheckBoxListener* listener;

@@ -162,8 +162,7 @@ bool Dialog::onMouseMove(int px, int py) {
         dragY = py;
         return true;
     }
-    Widget* child = routePointer(tabs[currentTab]->widgets, px, py,
-                                 [&](Widget* w) { return w->onMouseMove(px, py); });
+    Widget* child = routePointer(tabs[currentTab]->widgets, px, py, [&](Widget* w) { return w->onMouseMove(px, py); });
     if (child != nullptr) captureFor(child);
     return true;
 }
@@ -216,8 +215,8 @@ bool Dialog::onMouseButton(int px, int py, MouseButton button, bool pressed) {
 
 bool Dialog::onMouseWheel(int px, int py, int scroll) {
     if (!hasTabs()) return true;
-    Widget* child = routePointer(tabs[currentTab]->widgets, px, py,
-                                 [&](Widget* w) { return w->onMouseWheel(px, py, scroll); });
+    Widget* child =
+        routePointer(tabs[currentTab]->widgets, px, py, [&](Widget* w) { return w->onMouseWheel(px, py, scroll); });
     if (child != nullptr) captureFor(child);
     return true;
 }
@@ -283,14 +282,12 @@ void Dialog::drawFrame(Renderer* renderer, SamplerStateID sampler, BlendStateID 
     float b = borderWidth;
     float X0 = x, Y0 = y, X1 = x + width, Y1 = y + height;
     const TexVertex ring[24] = {
-        {{X0, Y0 + b}, {1, 0}},     {{X0, Y0}, {1, 1}},         {{X0 + b, Y0 + b}, {0, 0}},
-        {{X0 + b, Y0}, {0, 1}},     {{X1 - b, Y0 + b}, {0, 0}}, {{X1 - b, Y0}, {0, 1}},
-        {{X1 - b, Y0}, {0, 1}},     {{X1, Y0}, {1, 1}},         {{X1 - b, Y0 + b}, {0, 0}},
-        {{X1, Y0 + b}, {1, 0}},     {{X1 - b, Y1 - b}, {0, 0}}, {{X1, Y1 - b}, {1, 0}},
-        {{X1, Y1 - b}, {1, 0}},     {{X1, Y1}, {1, 1}},         {{X1 - b, Y1 - b}, {0, 0}},
-        {{X1 - b, Y1}, {0, 1}},     {{X0 + b, Y1 - b}, {0, 0}}, {{X0 + b, Y1}, {0, 1}},
-        {{X0 + b, Y1}, {0, 1}},     {{X0, Y1}, {1, 1}},         {{X0 + b, Y1 - b}, {0, 0}},
-        {{X0, Y1 - b}, {1, 0}},     {{X0 + b, Y0 + b}, {0, 0}}, {{X0, Y0 + b}, {1, 0}},
+        {{X0, Y0 + b}, {1, 0}},     {{X0, Y0}, {1, 1}},     {{X0 + b, Y0 + b}, {0, 0}}, {{X0 + b, Y0}, {0, 1}},
+        {{X1 - b, Y0 + b}, {0, 0}}, {{X1 - b, Y0}, {0, 1}}, {{X1 - b, Y0}, {0, 1}},     {{X1, Y0}, {1, 1}},
+        {{X1 - b, Y0 + b}, {0, 0}}, {{X1, Y0 + b}, {1, 0}}, {{X1 - b, Y1 - b}, {0, 0}}, {{X1, Y1 - b}, {1, 0}},
+        {{X1, Y1 - b}, {1, 0}},     {{X1, Y1}, {1, 1}},     {{X1 - b, Y1 - b}, {0, 0}}, {{X1 - b, Y1}, {0, 1}},
+        {{X0 + b, Y1 - b}, {0, 0}}, {{X0 + b, Y1}, {0, 1}}, {{X0 + b, Y1}, {0, 1}},     {{X0, Y1}, {1, 1}},
+        {{X0 + b, Y1 - b}, {0, 0}}, {{X0, Y1 - b}, {1, 0}}, {{X0 + b, Y0 + b}, {0, 0}}, {{X0, Y0 + b}, {1, 0}},
     };
     renderer->drawTextured2D(PRIM_TRIANGLE_STRIP, ring, 24, cornerTexture, sampler, blend, depth, &color);
 

@@ -28,8 +28,8 @@
 #include "math/list.h"
 
 struct DialogEntry {
-    Widget* widget;     // owned by the dialog
-    float relX, relY;   // position relative to the client origin
+    Widget* widget;    // owned by the dialog
+    float relX, relY;  // position relative to the client origin
 };
 
 struct DialogTab {
@@ -57,8 +57,7 @@ public:
     bool onJoystickButton(int button, bool pressed) override;
     // The current tab's front child, which gets the keys, is waiting.
     bool waitingForKey() override;
-    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
     // The close button's click; which button clicked is not examined.
     void onButtonClicked(PushButton* button) override;

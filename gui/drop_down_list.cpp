@@ -79,9 +79,7 @@ bool DropDownList::onKey(unsigned int key, bool pressed) {
     if (!pressed) return false;
     switch (key) {
     case VK_RETURN:
-    case VK_SPACE:
-        isOpen = !isOpen;
-        return true;
+    case VK_SPACE: isOpen = !isOpen; return true;
     case VK_ESCAPE:
         // A closed list lets Escape through, so the dialog closes.
         if (!isOpen) return false;
@@ -94,8 +92,7 @@ bool DropDownList::onKey(unsigned int key, bool pressed) {
     case VK_DOWN:
         if (selectedItem + 1 < int(items.count)) selectItem(selectedItem + 1);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

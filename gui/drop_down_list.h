@@ -27,8 +27,7 @@ public:
     bool onKey(unsigned int key, bool pressed) override;
     // Gaining or losing the focus closes the list.
     void onFocus(bool focused) override;
-    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
     // Appends a copy of the text; returns its index.
     int addItem(const char* text);

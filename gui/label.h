@@ -9,8 +9,7 @@ public:
     Label(float x, float y, float width, float height, const char* caption);
     ~Label() override;
 
-    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
     // Replaces the text with a copy of `caption`.
     void setText(const char* caption);

@@ -39,8 +39,7 @@ bool PushButton::onKey(unsigned int key, bool pressed) {
     return true;
 }
 
-void PushButton::draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-                      DepthStateID depth) {
+void PushButton::draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) {
     drawButton(renderer, text, font, sampler, blend, depth);
 }
 

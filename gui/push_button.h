@@ -20,13 +20,12 @@ public:
 
     bool onMouseButton(int px, int py, MouseButton button, bool pressed) override;
     bool onKey(unsigned int key, bool pressed) override;
-    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
     // Draws the button with `caption` in place of its own text (the binding
     // buttons show a prompt this way).
-    void drawButton(Renderer* renderer, const char* caption, FontID font, SamplerStateID sampler,
-                    BlendStateID blend, DepthStateID depth);
+    void drawButton(Renderer* renderer, const char* caption, FontID font, SamplerStateID sampler, BlendStateID blend,
+                    DepthStateID depth);
 
     char* text;  // owned copy of the caption
     PushButtonListener* listener;

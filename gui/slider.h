@@ -15,8 +15,7 @@ public:
 
     bool onMouseMove(int px, int py) override;
     bool onMouseButton(int px, int py, MouseButton button, bool pressed) override;
-    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
     // Sets the value for a pointer at px, clamped to the track's ends, and
     // tells the listener whether or not it changed.

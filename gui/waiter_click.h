@@ -20,5 +20,5 @@ bool waiterKeyboardStart(PushButton* button, bool& waiting, unsigned int key, bo
 void endWait(PushButton* button, bool& waiting, const vec4& newColor);
 
 // Colours the binding's state shows as.
-extern const vec4 UNBOUND_COLOR;   // no input bound
-extern const vec4 REBOUND_COLOR;   // bound in this dialog
+extern const vec4 UNBOUND_COLOR;  // no input bound
+extern const vec4 REBOUND_COLOR;  // bound in this dialog

@@ -136,8 +136,8 @@ bool routeJoystickButton(List<Widget*>& widgets, int button, bool pressed);
 // The drawing pass, back to front: dead widgets are deleted (the listener, if
 // any, is told first) and their nodes removed; visible ones are drawn with the
 // given states; hidden ones are skipped. The caller has set 2D mode.
-void drawWidgets(List<Widget*>& widgets, Renderer* renderer, FontID font, SamplerStateID sampler,
-                 BlendStateID blend, DepthStateID depth, WidgetDeleteListener* deleteListener = nullptr);
+void drawWidgets(List<Widget*>& widgets, Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
+                 DepthStateID depth, WidgetDeleteListener* deleteListener = nullptr);
 
 // Deletes every widget of the list, front to back, and empties it.
 void deleteWidgets(List<Widget*>& widgets);

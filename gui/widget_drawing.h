@@ -19,12 +19,12 @@ extern const vec4 BLACK;
 
 // A 4-vertex strip in the order top-left, bottom-left, top-right,
 // bottom-right. A null colour draws white.
-void drawQuad(Renderer* renderer, float x0, float y0, float x1, float y1, const vec4* color,
-              BlendStateID blend, DepthStateID depth);
+void drawQuad(Renderer* renderer, float x0, float y0, float x1, float y1, const vec4* color, BlendStateID blend,
+              DepthStateID depth);
 
 // The standard fill of the box (x, y, width, height), inset by 2.
-void drawFill(Renderer* renderer, float x, float y, float width, float height, const vec4& color,
-              BlendStateID blend, DepthStateID depth);
+void drawFill(Renderer* renderer, float x, float y, float width, float height, const vec4& color, BlendStateID blend,
+              DepthStateID depth);
 
 // Outline of thickness t inside the box (x0, y0)-(x1, y1): black, unblended.
 void drawOutline(Renderer* renderer, float x0, float y0, float x1, float y1, float t, DepthStateID depth);

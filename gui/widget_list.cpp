@@ -71,8 +71,8 @@ bool routeJoystickButton(List<Widget*>& widgets, int button, bool pressed) {
     return target != nullptr && target->onJoystickButton(button, pressed);
 }
 
-void drawWidgets(List<Widget*>& widgets, Renderer* renderer, FontID font, SamplerStateID sampler,
-                 BlendStateID blend, DepthStateID depth, WidgetDeleteListener* deleteListener) {
+void drawWidgets(List<Widget*>& widgets, Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
+                 DepthStateID depth, WidgetDeleteListener* deleteListener) {
     // removeCurrent keeps the removed node (and its prev link) alive until
     // the next removal, so the walk steps on from it.
     for (widgets.goToLast(); widgets.current != nullptr; widgets.goToPrev()) {

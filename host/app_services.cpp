@@ -9,13 +9,9 @@ thread_local ErrorMessageCapture* innermostCapture = nullptr;
 
 }  // namespace
 
-ErrorMessageCapture::ErrorMessageCapture() : outer(innermostCapture) {
-    innermostCapture = this;
-}
+ErrorMessageCapture::ErrorMessageCapture() : outer(innermostCapture) { innermostCapture = this; }
 
-ErrorMessageCapture::~ErrorMessageCapture() {
-    innermostCapture = outer;
-}
+ErrorMessageCapture::~ErrorMessageCapture() { innermostCapture = outer; }
 
 void ErrorMessageCapture::add(const char* text) {
     if (!collected.empty() && collected.back() != '\n') collected += '\n';

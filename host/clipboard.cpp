@@ -11,8 +11,8 @@
 namespace {
 
 bool isOpen = false;
-bool changed = false;     // emptied or given text since it was opened
-std::string pendingText;  // UTF-8, handed to SDL by CloseClipboard
+bool changed = false;          // emptied or given text since it was opened
+std::string pendingText;       // UTF-8, handed to SDL by CloseClipboard
 HGLOBAL ownedBlock = nullptr;  // the block the clipboard holds, if any
 
 std::string latin1ToUtf8(const unsigned char* text, size_t length) {

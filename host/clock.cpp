@@ -31,6 +31,5 @@ void Sleep(DWORD milliseconds) {
         nanosleep(&day, nullptr);
     }
     timespec left{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }

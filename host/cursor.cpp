@@ -21,8 +21,8 @@ Window* windowAt(int x, int y) {
     for (HWND hwnd : liveWindows()) {
         Window* w = findWindow(hwnd);
         if (!w->shown || w->minimized) continue;
-        bool inside = x >= w->clientX && y >= w->clientY && x < w->clientX + w->clientWidth &&
-                      y < w->clientY + w->clientHeight;
+        bool inside =
+            x >= w->clientX && y >= w->clientY && x < w->clientX + w->clientWidth && y < w->clientY + w->clientHeight;
         if (!inside) continue;
         if (w->sdl == focus) return w;
         if (!found) found = w;

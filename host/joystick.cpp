@@ -20,8 +20,10 @@ SDL_Joystick* joystick = nullptr;
 SDL_GameController* controller = nullptr;  // set when joystick is a game controller
 
 void closeDevice() {
-    if (controller) SDL_GameControllerClose(controller);
-    else if (joystick) SDL_JoystickClose(joystick);
+    if (controller)
+        SDL_GameControllerClose(controller);
+    else if (joystick)
+        SDL_JoystickClose(joystick);
     controller = nullptr;
     joystick = nullptr;
 }
@@ -47,9 +49,9 @@ bool openDevice() {
 // A controller's axis behind axis i (0 X ... 5 V); Z is the two triggers
 // together and is read apart, V has none.
 const int zAxis = 2;
-const SDL_GameControllerAxis controllerAxes[maxAxes] = {
-    SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,  SDL_CONTROLLER_AXIS_INVALID,
-    SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_INVALID};
+const SDL_GameControllerAxis controllerAxes[maxAxes] = {SDL_CONTROLLER_AXIS_LEFTX,   SDL_CONTROLLER_AXIS_LEFTY,
+                                                        SDL_CONTROLLER_AXIS_INVALID, SDL_CONTROLLER_AXIS_RIGHTY,
+                                                        SDL_CONTROLLER_AXIS_RIGHTX,  SDL_CONTROLLER_AXIS_INVALID};
 
 bool controllerHas(SDL_GameControllerAxis axis) { return SDL_GameControllerHasAxis(controller, axis) == SDL_TRUE; }
 
@@ -62,9 +64,7 @@ bool hasAxis(int i) {
     return controllerAxes[i] != SDL_CONTROLLER_AXIS_INVALID && controllerHas(controllerAxes[i]);
 }
 
-int buttonCount() {
-    return controller ? 10 : std::min(SDL_JoystickNumButtons(joystick), maxButtons);
-}
+int buttonCount() { return controller ? 10 : std::min(SDL_JoystickNumButtons(joystick), maxButtons); }
 
 DWORD raw(Sint16 value) { return DWORD(int(value) + 32768); }
 
@@ -81,15 +81,19 @@ DWORD axisPosition(int i) {
 }
 
 DWORD buttonMask() {
-    static const SDL_GameControllerButton order[10] = {
-        SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,          SDL_CONTROLLER_BUTTON_X,
-        SDL_CONTROLLER_BUTTON_Y,         SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-        SDL_CONTROLLER_BUTTON_BACK,      SDL_CONTROLLER_BUTTON_START,      SDL_CONTROLLER_BUTTON_LEFTSTICK,
-        SDL_CONTROLLER_BUTTON_RIGHTSTICK};
+    static const SDL_GameControllerButton order[10] = {SDL_CONTROLLER_BUTTON_A,
+                                                       SDL_CONTROLLER_BUTTON_B,
+                                                       SDL_CONTROLLER_BUTTON_X,
+                                                       SDL_CONTROLLER_BUTTON_Y,
+                                                       SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                       SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                       SDL_CONTROLLER_BUTTON_BACK,
+                                                       SDL_CONTROLLER_BUTTON_START,
+                                                       SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                                                       SDL_CONTROLLER_BUTTON_RIGHTSTICK};
     DWORD mask = 0;
     for (int i = 0; i < buttonCount(); i++) {
-        bool down = controller ? SDL_GameControllerGetButton(controller, order[i])
-                               : SDL_JoystickGetButton(joystick, i);
+        bool down = controller ? SDL_GameControllerGetButton(controller, order[i]) : SDL_JoystickGetButton(joystick, i);
         if (down) mask |= DWORD(1) << i;
     }
     return mask;

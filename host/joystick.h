@@ -6,10 +6,9 @@
 // 32768 as near as the device allows). A plain joystick gives its first six
 // SDL axes as X, Y, Z, R, U, V and its first hat as the point of view. A
 // game controller gives X, Y = left stick, Z = the triggers (the left one
-// raises it from the centre, the right one lowers it), R = right stick vertical, U = right stick horizontal, and buttons
-// 0 A, 1 B, 2 X, 3 Y, 4 left shoulder, 5 right shoulder, 6 back, 7 start,
-// 8 left stick, 9 right stick, with the d-pad as the point of view.
-// Up to 32 buttons. The capability flags name only axes the device has.
+// raises it from the centre, the right one lowers it), R = right stick vertical, U = right stick horizontal, and
+// buttons 0 A, 1 B, 2 X, 3 Y, 4 left shoulder, 5 right shoulder, 6 back, 7 start, 8 left stick, 9 right stick, with the
+// d-pad as the point of view. Up to 32 buttons. The capability flags name only axes the device has.
 //
 // Without a joystick both calls fail with JOYERR_UNPLUGGED; a joystick
 // plugged in later is found by the next call.

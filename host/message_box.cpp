@@ -100,8 +100,7 @@ void stopWatchdog() {
 }
 
 bool headlessDriver(const char* driver) {
-    return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0 ||
-                      strcmp(driver, "evdev") == 0);
+    return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0 || strcmp(driver, "evdev") == 0);
 }
 
 bool displayCanShowBox() {

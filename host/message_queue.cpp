@@ -92,9 +92,7 @@ bool warpInFlight(Window* w) {
 
 // A position SDL reported in w, moved to where it lies after a warp in
 // flight.
-POINT afterWarp(Window* w, int x, int y) {
-    return warpInFlight(w) ? POINT{x + flight.dx, y + flight.dy} : POINT{x, y};
-}
+POINT afterWarp(Window* w, int x, int y) { return warpInFlight(w) ? POINT{x + flight.dx, y + flight.dy} : POINT{x, y}; }
 
 void translateMotion(Window* w, const SDL_MouseMotionEvent& e) {
     int x = e.x, y = e.y;
@@ -142,8 +140,7 @@ void translateButton(Window* w, const SDL_MouseButtonEvent& e) {
     }
     POINT at = afterWarp(w, e.x, e.y);
     trackedCursor() = POINT{w->clientX + at.x, w->clientY + at.y};
-    postMessage(w->handle, message, mouseKeyState(SDL_GetMouseState(nullptr, nullptr)) | extra,
-                MAKELPARAM(at.x, at.y));
+    postMessage(w->handle, message, mouseKeyState(SDL_GetMouseState(nullptr, nullptr)) | extra, MAKELPARAM(at.x, at.y));
 }
 
 // Delivers whole 1/120 steps of the accumulated movement, at most a short's
@@ -176,12 +173,8 @@ void translateWindowEvent(Window* w, const SDL_WindowEvent& e) {
         w->shown = true;
         w->updatePending = true;
         break;
-    case SDL_WINDOWEVENT_HIDDEN:
-        w->shown = false;
-        break;
-    case SDL_WINDOWEVENT_EXPOSED:
-        w->updatePending = true;
-        break;
+    case SDL_WINDOWEVENT_HIDDEN: w->shown = false; break;
+    case SDL_WINDOWEVENT_EXPOSED: w->updatePending = true; break;
     case SDL_WINDOWEVENT_MOVED:
         if (w->clientX == e.data1 && w->clientY == e.data2) break;
         w->clientX = e.data1;
@@ -226,11 +219,8 @@ void translateWindowEvent(Window* w, const SDL_WindowEvent& e) {
         SendMessageA(hwnd, WM_KILLFOCUS, 0, 0);
         if (findWindow(hwnd)) SendMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
         break;
-    case SDL_WINDOWEVENT_CLOSE:
-        SendMessageA(hwnd, WM_CLOSE, 0, 0);
-        break;
-    default:
-        break;
+    case SDL_WINDOWEVENT_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
+    default: break;
     }
 }
 

@@ -200,9 +200,9 @@ enum KeyFileState {
 // (comments, damaged or foreign lines, later duplicates) as they were.
 struct KeyFile {
     std::vector<RegistryValue> values;
-    std::vector<std::string> lines;       // without their '\n'
-    std::vector<long> lineValues;         // per line: its index in values, or -1 when kept as it is
-    std::vector<long> valueLines;         // per value: its line, or -1 for a value new since the read
+    std::vector<std::string> lines;                  // without their '\n'
+    std::vector<long> lineValues;                    // per line: its index in values, or -1 when kept as it is
+    std::vector<long> valueLines;                    // per value: its line, or -1 for a value new since the read
     std::unordered_map<std::string, size_t> byName;  // lower-cased name -> index in values
 
     static std::string fold(const char* name) {
@@ -462,8 +462,7 @@ bool keyComponents(const char* subKey, std::vector<std::string>& components) {
             part += *p;
         }
     }
-    if (!components.empty() && strcasecmp(components[0].c_str(), "SOFTWARE") == 0)
-        components.erase(components.begin());
+    if (!components.empty() && strcasecmp(components[0].c_str(), "SOFTWARE") == 0) components.erase(components.begin());
     if (components.empty()) return false;
     for (const std::string& c : components)
         if (c == "." || c == ".." || c.find('/') != std::string::npos) return false;
@@ -476,7 +475,7 @@ struct HKEY__ {
     std::string path;     // the key's file
     std::string keyName;  // as given, for the file's comment line
     bool writable;
-    KeyFile file;         // as last read or written through this handle, with its pending values
+    KeyFile file;                        // as last read or written through this handle, with its pending values
     std::vector<RegistryValue> pending;  // set since the last write, in the order set; one per name
 };
 
@@ -524,7 +523,7 @@ LONG openKey(HKEY root, const char* subKey, REGSAM sam, bool create, HKEY* resul
     HKEY key = new HKEY__{path, subKey, (sam & KEY_SET_VALUE) != 0, {}, {}};
     KeyFileState state = readKeyFile(path, key->file);
     bool created = false;
-    LONG status = state == KEY_FILE_UNREADABLE ? ERROR_ACCESS_DENIED
+    LONG status = state == KEY_FILE_UNREADABLE           ? ERROR_ACCESS_DENIED
                   : state == KEY_FILE_MISSING && !create ? ERROR_FILE_NOT_FOUND
                                                          : ERROR_SUCCESS;
     if (status == ERROR_SUCCESS && create) {
@@ -601,8 +600,8 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD /*reserved*/, const cha
     return openKey(key, subKey, samDesired, true, result, disposition);
 }
 
-LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLength, DWORD* /*reserved*/,
-                   DWORD* type, BYTE* data, DWORD* dataLength) {
+LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLength, DWORD* /*reserved*/, DWORD* type,
+                   BYTE* data, DWORD* dataLength) {
     if (!isValidKey(key) || valueName == nullptr || valueNameLength == nullptr) return ERROR_INVALID_PARAMETER;
     if (index >= key->file.values.size()) return ERROR_NO_MORE_ITEMS;
     const RegistryValue& v = key->file.values[index];

@@ -25,12 +25,10 @@
 // atomically (a temporary file unique to the write, flush, rename), so a
 // crash or a full disk leaves the previous file; the values then stay
 // pending in the handle for a later flush. The file keeps its permission
-// bits. A UTF-8 byte-order mark at the start of the file is skipped. Writers of one key, threads and processes alike, take
-// turns through an advisory lock on "<key file>.lock", so values two
-// programs set at once all survive. A write that would make the file larger
-// than the reader accepts (64 MiB) is refused with ERROR_FILE_TOO_LARGE.
-// Opening a key for writing removes the temporaries of writers that died
-// before finishing.
+// bits. A UTF-8 byte-order mark at the start of the file is skipped. Writers of one key, threads and processes alike,
+// take turns through an advisory lock on "<key file>.lock", so values two programs set at once all survive. A write
+// that would make the file larger than the reader accepts (64 MiB) is refused with ERROR_FILE_TOO_LARGE. Opening a key
+// for writing removes the temporaries of writers that died before finishing.
 //
 // Names of values compare without regard to case, as on the system the
 // program was designed for. Only HKEY_CURRENT_USER is provided.
@@ -78,20 +76,18 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* k
 // in characters including the NUL; out, the name's length without it.
 // ERROR_MORE_DATA when the name or the data does not fit; ERROR_NO_MORE_ITEMS
 // past the last value. type, data and dataLength may be null.
-LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLength, DWORD* reserved,
-                   DWORD* type, BYTE* data, DWORD* dataLength);
+LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLength, DWORD* reserved, DWORD* type,
+                   BYTE* data, DWORD* dataLength);
 
 // The value of that name; ERROR_FILE_NOT_FOUND when there is none,
 // ERROR_MORE_DATA (with the size needed in dataLength) when data is too small.
-LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
-                      DWORD* dataLength);
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataLength);
 
 // Creates or replaces a value, written by the next RegFlushKey or
 // RegCloseKey. The key must have been opened for writing. A name longer than
 // 255 bytes is refused (ERROR_INVALID_PARAMETER), as is a value the reader
 // would not take back (ERROR_FILE_TOO_LARGE).
-LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
-                    DWORD dataLength);
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataLength);
 
 // Writes the values set through the handle since its last write; the
 // write's error (ERROR_DISK_FULL, ERROR_WRITE_FAULT, ERROR_FILE_TOO_LARGE,

@@ -74,8 +74,7 @@ bool hasOwnAffinity(const pthread_attr_t* attr) {
 
 }  // namespace
 
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*routine)(void*),
-                              void* argument) {
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*routine)(void*), void* argument) {
     static PthreadCreate real = nextSymbol<PthreadCreate>("pthread_create");
     if (!pinned.load() || hasOwnAffinity(attr)) return real(thread, attr, routine, argument);
     // Callers are C code: no exception may leave here.

@@ -25,7 +25,7 @@ struct WindowClass {
 
 std::vector<WindowClass> classes;
 std::vector<std::unique_ptr<Window>> windows;  // live windows, in creation order
-uintptr_t nextWindowId = 0x10000;               // handles are never reused
+uintptr_t nextWindowId = 0x10000;              // handles are never reused
 ATOM nextAtom = 0xC000;
 
 // Handles of the built-in resources. Values below 0x10000 never collide with
@@ -105,8 +105,7 @@ static bool startVideo() {
     // the whole run keeps SDL from unloading and reloading the driver with
     // each window (the program recreates its window at every restart), which
     // would also lose the driver's memory each time.
-    if (SDL_GL_LoadLibrary(nullptr) != 0)
-        fprintf(stderr, "host: cannot load the OpenGL library: %s\n", SDL_GetError());
+    if (SDL_GL_LoadLibrary(nullptr) != 0) fprintf(stderr, "host: cannot load the OpenGL library: %s\n", SDL_GetError());
     return true;
 }
 
@@ -454,9 +453,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM /*wParam*/, LPARAM lParam
     Window* w = findWindow(hwnd);
     if (!w) return 0;
     switch (message) {
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(hwnd, &paint);
@@ -469,8 +466,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM /*wParam*/, LPARAM lParam
         SDL_SetWindowTitle(w->sdl, w->title.c_str());
         return TRUE;
     }
-    case WM_NCCREATE:
-        return TRUE;
+    case WM_NCCREATE: return TRUE;
     case WM_WINDOWPOSCHANGED: {
         const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!pos) return 0;
@@ -484,7 +480,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM /*wParam*/, LPARAM lParam
             SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(w->clientX, w->clientY));
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }

@@ -44,9 +44,9 @@ struct ChannelMask {
     }
 };
 
-} // namespace
+}  // namespace
 
-bool readBMP(Image &image, const char *fileName) {
+bool readBMP(Image& image, const char* fileName) {
     InputFile file(fileName);
     unsigned char header[headerSize];
     if (!readHeader(file, fileName, header, headerSize, "BMP")) return false;
@@ -83,7 +83,9 @@ bool readBMP(Image &image, const char *fileName) {
     unsigned char masks[16] = {};
     size_t maskBytes = 0;
     if (bitFields) {
-        maskBytes = infoSize > 40 ? (infoSize >= 56 ? 16 : infoSize >= 52 ? 12 : 0)
+        maskBytes = infoSize > 40 ? (infoSize >= 56   ? 16
+                                     : infoSize >= 52 ? 12
+                                                      : 0)
                                   : (compression == BI_ALPHABITFIELDS ? 16 : 12);
     }
     uint64_t afterInfo = infoSize > 40 ? infoSize - 40 : 0;
@@ -132,7 +134,7 @@ bool readBMP(Image &image, const char *fileName) {
     if (!allocate2D(image, format, width, height, fileName)) return false;
     size_t outRowBytes = size_t(width) * size_t(outSize);
 
-    unsigned char *row = (unsigned char *)malloc(size_t(rowBytes));
+    unsigned char* row = (unsigned char*)malloc(size_t(rowBytes));
     if (!row) {
         setImageError(fileName, "out of memory");
         return false;
@@ -143,11 +145,11 @@ bool readBMP(Image &image, const char *fileName) {
             complete = false;
             break;
         }
-        unsigned char *dst = image.pixels + size_t(y) * outRowBytes;
+        unsigned char* dst = image.pixels + size_t(y) * outRowBytes;
         if (bitCount == 8) {
             for (int x = 0; x < width; x++, dst += 3) copyBlueFirst(dst, palette + 4 * row[x]);
         } else {
-            const unsigned char *src = row;
+            const unsigned char* src = row;
             for (int x = 0; x < width; x++, src += storedSize, dst += outSize) {
                 if (bitFields) {
                     uint32_t pixel = readLE32(src);

@@ -11,20 +11,20 @@ namespace {
 
 // Allocates the block for `newFormat` at the image's size; null when out of
 // memory (the image is left as it was).
-unsigned char *allocateFor(const Image &image, FORMAT newFormat) {
+unsigned char* allocateFor(const Image& image, FORMAT newFormat) {
     size_t bytes = image.getMipChainSize(0, image.mipCount, newFormat);
     if (bytes == SIZE_MAX) return nullptr;
     return allocateBlock(bytes, nullptr);
 }
 
-void replacePixels(Image &image, unsigned char *block, FORMAT newFormat) {
+void replacePixels(Image& image, unsigned char* block, FORMAT newFormat) {
     free(image.pixels);
     image.pixels = block;
     image.format = newFormat;
 }
 
 // Reads one pixel of a plain format 1-16 into four floats.
-void readChannels(const unsigned char *src, FORMAT format, int channels, float c[4]) {
+void readChannels(const unsigned char* src, FORMAT format, int channels, float c[4]) {
     for (int i = 0; i < channels; i++) {
         if (format <= FORMAT_RGBA8) {
             c[i] = float(src[i]) * (1.0f / 255.0f);
@@ -43,7 +43,7 @@ void readChannels(const unsigned char *src, FORMAT format, int channels, float c
 }
 
 // Writes four floats as one pixel of a plain format 1-16 or RGB9E5.
-void writeChannels(unsigned char *dst, FORMAT format, int channels, const float c[4]) {
+void writeChannels(unsigned char* dst, FORMAT format, int channels, const float c[4]) {
     if (format == FORMAT_RGB9E5) {
         uint32_t word = floatToRGB9E5(c[0], c[1], c[2]);
         memcpy(dst, &word, 4);
@@ -53,7 +53,7 @@ void writeChannels(unsigned char *dst, FORMAT format, int channels, const float 
         if (format <= FORMAT_RGBA8) {
             dst[i] = (unsigned char)int(clamp(c[i], 0.0f, 1.0f) * 255.0f + 0.5f);
         } else if (format <= FORMAT_RGBA16) {
-            uint16_t v = (uint16_t)int(clamp(c[i], 0.0f, 1.0f) * 65535.0f + 0.5f);
+            uint16_t v = (uint16_t) int(clamp(c[i], 0.0f, 1.0f) * 65535.0f + 0.5f);
             memcpy(dst + 2 * i, &v, 2);
         } else if (format <= FORMAT_RGBA16F) {
             uint16_t v = halfFromFloat(c[i]);
@@ -66,7 +66,7 @@ void writeChannels(unsigned char *dst, FORMAT format, int channels, const float 
 
 bool isConvertible(FORMAT format) { return format >= FORMAT_R8 && format <= FORMAT_RGBA32F; }
 
-} // namespace
+}  // namespace
 
 bool Image::unpackImage() {
     FORMAT newFormat;
@@ -75,16 +75,14 @@ bool Image::unpackImage() {
     case FORMAT_RGB565: newFormat = FORMAT_RGB8; break;
     case FORMAT_RGBA4: newFormat = FORMAT_RGBA8; break;
     case FORMAT_RGB10A2: newFormat = FORMAT_RGBA16; break;
-    default:
-        setImageError(nullptr, "format %d has nothing to unpack", int(format));
-        return false;
+    default: setImageError(nullptr, "format %d has nothing to unpack", int(format)); return false;
     }
     if (!pixels) return false;
-    unsigned char *block = allocateFor(*this, newFormat);
+    unsigned char* block = allocateFor(*this, newFormat);
     if (!block) return false;
 
     size_t count = getPixelCount(mipCount);
-    const unsigned char *src = pixels;
+    const unsigned char* src = pixels;
     for (size_t i = 0; i < count; i++) {
         switch (format) {
         case FORMAT_RGBE8: {
@@ -95,7 +93,7 @@ bool Image::unpackImage() {
         }
         case FORMAT_RGB565: {
             uint32_t v = readLE16(src + 2 * i);
-            unsigned char *dst = block + 3 * i;
+            unsigned char* dst = block + 3 * i;
             dst[0] = (unsigned char)(((v >> 11) * 0x83A) >> 8);
             dst[1] = (unsigned char)((((v >> 5) & 63) * 0x40D) >> 8);
             dst[2] = (unsigned char)(((v & 31) * 0x83A) >> 8);
@@ -103,7 +101,7 @@ bool Image::unpackImage() {
         }
         case FORMAT_RGBA4: {
             unsigned char b0 = src[2 * i], b1 = src[2 * i + 1];
-            unsigned char *dst = block + 4 * i;
+            unsigned char* dst = block + 4 * i;
             dst[0] = (unsigned char)((b1 & 15) * 17);
             dst[1] = (unsigned char)((b0 >> 4) * 17);
             dst[2] = (unsigned char)((b0 & 15) * 17);
@@ -135,7 +133,7 @@ bool Image::convert(FORMAT newFormat) {
     }
     if (newFormat == format) return true;
     if (!pixels) return false;
-    unsigned char *block = allocateFor(*this, newFormat);
+    unsigned char* block = allocateFor(*this, newFormat);
     if (!block) return false;
 
     size_t count = getPixelCount(mipCount);
@@ -153,8 +151,8 @@ bool Image::convert(FORMAT newFormat) {
     } else {
         int srcChannels = getChannelCount(format), dstChannels = getChannelCount(newFormat);
         size_t srcSize = size_t(getBytesPerPixel(format)), dstSize = size_t(getBytesPerPixel(newFormat));
-        const unsigned char *src = pixels;
-        unsigned char *dst = block;
+        const unsigned char* src = pixels;
+        unsigned char* dst = block;
         for (size_t i = 0; i < count; i++, src += srcSize, dst += dstSize) {
             float c[4] = {0, 0, 0, 0};
             readChannels(src, format, srcChannels, c);

@@ -45,7 +45,7 @@ constexpr uint32_t DDPF_FOURCC = 0x4;
 constexpr uint32_t DDPF_RGB = 0x40;
 constexpr uint32_t DDPF_LUMINANCE = 0x20000;
 
-constexpr uint32_t fourCC(const char *code) {
+constexpr uint32_t fourCC(const char* code) {
     return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16 |
            uint32_t(uint8_t(code[3])) << 24;
 }
@@ -86,7 +86,7 @@ const PixelFormatDesc pixelFormatDescs[] = {
     {FORMAT_RG11B10F, DDPF_FOURCC, FOURCC_DX10, 0, 0, 0, 0, 0},
 };
 
-FORMAT formatFromBitCount(const unsigned char *header) {
+FORMAT formatFromBitCount(const unsigned char* header) {
     uint32_t bitCount = readLE32(header + offBitCount);
     uint32_t rMask = readLE32(header + offRMask);
     uint32_t bMask = readLE32(header + offBMask);
@@ -105,7 +105,7 @@ FORMAT formatFromBitCount(const unsigned char *header) {
 }
 
 // Swaps bytes 0 and 2 of each pixel: the files hold blue first.
-void swapRedBlue(unsigned char *pixels, size_t bytes, int pixelSize) {
+void swapRedBlue(unsigned char* pixels, size_t bytes, int pixelSize) {
     for (size_t i = 0; i + 2 < bytes; i += size_t(pixelSize)) {
         unsigned char red = pixels[i];
         pixels[i] = pixels[i + 2];
@@ -113,25 +113,25 @@ void swapRedBlue(unsigned char *pixels, size_t bytes, int pixelSize) {
     }
 }
 
-const PixelFormatDesc *descWithFourCC(uint32_t code) {
-    for (const PixelFormatDesc &entry : pixelFormatDescs) {
+const PixelFormatDesc* descWithFourCC(uint32_t code) {
+    for (const PixelFormatDesc& entry : pixelFormatDescs) {
         if ((entry.flags & DDPF_FOURCC) && entry.fourCC == code) return &entry;
     }
     return nullptr;
 }
 
 // DXGI number 0 means "none" in the format table and names nothing here.
-const PixelFormatDesc *descWithDXGIFormat(uint32_t dxgi) {
+const PixelFormatDesc* descWithDXGIFormat(uint32_t dxgi) {
     if (dxgi == 0) return nullptr;
-    for (const PixelFormatDesc &entry : pixelFormatDescs) {
+    for (const PixelFormatDesc& entry : pixelFormatDescs) {
         if (uint32_t(getDXGIFormat(entry.format)) == dxgi) return &entry;
     }
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
-bool readDDS(Image &image, const char *fileName, unsigned int flags) {
+bool readDDS(Image& image, const char* fileName, unsigned int flags) {
     InputFile file(fileName);
     unsigned char header[headerSize];
     if (!readHeader(file, fileName, header, headerSize, "DDS")) return false;
@@ -170,14 +170,14 @@ bool readDDS(Image &image, const char *fileName, unsigned int flags) {
             return false;
         }
         uint32_t dxgi = readLE32(dx10);
-        const PixelFormatDesc *desc = descWithDXGIFormat(dxgi);
+        const PixelFormatDesc* desc = descWithDXGIFormat(dxgi);
         if (!desc) {
             setImageError(fileName, "unsupported DXGI format %u", dxgi);
             return false;
         }
         format = desc->format;
     } else {
-        const PixelFormatDesc *desc = descWithFourCC(code);
+        const PixelFormatDesc* desc = descWithFourCC(code);
         format = desc ? desc->format : formatFromBitCount(header);
         if (format == FORMAT_NONE) {
             setImageError(fileName, "unsupported pixel format (%u bits per pixel)", readLE32(header + offBitCount));
@@ -229,10 +229,10 @@ bool readDDS(Image &image, const char *fileName, unsigned int flags) {
     return true;
 }
 
-bool Image::saveDDS(const char *fileName) const {
+bool Image::saveDDS(const char* fileName) const {
     clearImageError();
-    const PixelFormatDesc *desc = nullptr;
-    for (const PixelFormatDesc &entry : pixelFormatDescs) {
+    const PixelFormatDesc* desc = nullptr;
+    for (const PixelFormatDesc& entry : pixelFormatDescs) {
         if (entry.format == format) desc = &entry;
     }
     if (!desc) {
@@ -280,7 +280,7 @@ bool Image::saveDDS(const char *fileName) const {
 
     size_t headerBytes = headerSize;
     if (desc->fourCC == FOURCC_DX10) {
-        unsigned char *dx10 = header + headerSize;
+        unsigned char* dx10 = header + headerSize;
         writeLE32(dx10, uint32_t(getDXGIFormat(format)));
         uint32_t dimension = (depth == 1 && height == 1) ? 2 : depth > 1 ? 4 : 3;
         writeLE32(dx10 + 4, dimension);
@@ -289,8 +289,8 @@ bool Image::saveDDS(const char *fileName) const {
         headerBytes += dx10HeaderSize;
     }
 
-    const char *failure;
-    FILE *file = createRegularFile(fileName, "wb", &failure);
+    const char* failure;
+    FILE* file = createRegularFile(fileName, "wb", &failure);
     if (!file) {
         setImageError(fileName, "%s", failure);
         return false;
@@ -300,14 +300,14 @@ bool Image::saveDDS(const char *fileName) const {
     // Pieces of the block in file order; RGB8 and RGBA8 go out blue first,
     // through a copy so that the image itself never changes.
     int pixelSize = (format == FORMAT_RGB8 || format == FORMAT_RGBA8) ? getBytesPerPixel(format) : 0;
-    unsigned char *scratch = nullptr;
-    auto writePiece = [&](const unsigned char *piece, size_t size) {
+    unsigned char* scratch = nullptr;
+    auto writePiece = [&](const unsigned char* piece, size_t size) {
         if (!written || size == 0) return;
         if (!pixelSize) {
             written = fwrite(piece, 1, size, file) == size;
             return;
         }
-        unsigned char *copy = (unsigned char *)realloc(scratch, size);
+        unsigned char* copy = (unsigned char*)realloc(scratch, size);
         if (!copy) {
             written = false;
             return;

@@ -5,9 +5,9 @@
 namespace {
 
 struct FormatInfo {
-    int bytes;     // per pixel, or per 4x4 block for the compressed formats
+    int bytes;  // per pixel, or per 4x4 block for the compressed formats
     int channels;
-    int dxgi;      // 0: the renderer has no direct format
+    int dxgi;  // 0: the renderer has no direct format
 };
 
 // Indexed by FORMAT value.
@@ -64,70 +64,51 @@ const FormatInfo formatInfo[FORMAT_COUNT] = {
 
 struct FormatName {
     FORMAT format;
-    const char *name;
+    const char* name;
 };
 
 // The 26 named formats, in table order.
 const FormatName formatNames[] = {
-    {FORMAT_NONE, "NONE"},
-    {FORMAT_R8, "R8"},
-    {FORMAT_RG8, "RG8"},
-    {FORMAT_RGB8, "RGB8"},
-    {FORMAT_RGBA8, "RGBA8"},
-    {FORMAT_R16, "R16"},
-    {FORMAT_RG16, "RG16"},
-    {FORMAT_RGB16, "RGB16"},
-    {FORMAT_RGBA16, "RGBA16"},
-    {FORMAT_R16F, "R16F"},
-    {FORMAT_RG16F, "RG16F"},
-    {FORMAT_RGB16F, "RGB16F"},
-    {FORMAT_RGBA16F, "RGBA16F"},
-    {FORMAT_R32F, "R32F"},
-    {FORMAT_RG32F, "RG32F"},
-    {FORMAT_RGB32F, "RGB32F"},
-    {FORMAT_RGBA32F, "RGBA32F"},
-    {FORMAT_RGBE8, "RGBE8"},
-    {FORMAT_RGB565, "RGB565"},
-    {FORMAT_RGBA4, "RGBA4"},
-    {FORMAT_RGB10A2, "RGB10A2"},
-    {FORMAT_DXT1, "DXT1"},
-    {FORMAT_DXT3, "DXT3"},
-    {FORMAT_DXT5, "DXT5"},
-    {FORMAT_ATI1N, "ATI1N"},
-    {FORMAT_ATI2N, "ATI2N"},
+    {FORMAT_NONE, "NONE"},       {FORMAT_R8, "R8"},       {FORMAT_RG8, "RG8"},       {FORMAT_RGB8, "RGB8"},
+    {FORMAT_RGBA8, "RGBA8"},     {FORMAT_R16, "R16"},     {FORMAT_RG16, "RG16"},     {FORMAT_RGB16, "RGB16"},
+    {FORMAT_RGBA16, "RGBA16"},   {FORMAT_R16F, "R16F"},   {FORMAT_RG16F, "RG16F"},   {FORMAT_RGB16F, "RGB16F"},
+    {FORMAT_RGBA16F, "RGBA16F"}, {FORMAT_R32F, "R32F"},   {FORMAT_RG32F, "RG32F"},   {FORMAT_RGB32F, "RGB32F"},
+    {FORMAT_RGBA32F, "RGBA32F"}, {FORMAT_RGBE8, "RGBE8"}, {FORMAT_RGB565, "RGB565"}, {FORMAT_RGBA4, "RGBA4"},
+    {FORMAT_RGB10A2, "RGB10A2"}, {FORMAT_DXT1, "DXT1"},   {FORMAT_DXT3, "DXT3"},     {FORMAT_DXT5, "DXT5"},
+    {FORMAT_ATI1N, "ATI1N"},     {FORMAT_ATI2N, "ATI2N"},
 };
 
-const FormatInfo *lookup(int format) {
+const FormatInfo* lookup(int format) {
     if (format < 0 || format >= FORMAT_COUNT) return nullptr;
     return &formatInfo[format];
 }
 
-} // namespace
+}  // namespace
 
 int getBytesPerPixel(int format) {
-    const FormatInfo *info = lookup(format);
+    const FormatInfo* info = lookup(format);
     return info ? info->bytes : 0;
 }
 
 int getChannelCount(int format) {
-    const FormatInfo *info = lookup(format);
+    const FormatInfo* info = lookup(format);
     return info ? info->channels : 0;
 }
 
 int getDXGIFormat(int format) {
-    const FormatInfo *info = lookup(format);
+    const FormatInfo* info = lookup(format);
     return info ? info->dxgi : 0;
 }
 
-const char *getFormatName(int format) {
-    for (const FormatName &entry : formatNames) {
+const char* getFormatName(int format) {
+    for (const FormatName& entry : formatNames) {
         if (entry.format == format) return entry.name;
     }
     return nullptr;
 }
 
-FORMAT getFormatFromName(const char *name) {
-    for (const FormatName &entry : formatNames) {
+FORMAT getFormatFromName(const char* name) {
+    for (const FormatName& entry : formatNames) {
         if (strcasecmp(entry.name, name) == 0) return entry.format;
     }
     return FORMAT_NONE;

@@ -96,8 +96,8 @@ int getChannelCount(int format);
 int getDXGIFormat(int format);
 
 // The name string ("RGBA8", "DXT1", ...), or null for formats without one.
-const char *getFormatName(int format);
+const char* getFormatName(int format);
 
 // Looks a name up in the 26-row name table, ignoring case; FORMAT_NONE when
 // nothing matches (so "NONE" and unknown names both give FORMAT_NONE).
-FORMAT getFormatFromName(const char *name);
+FORMAT getFormatFromName(const char* name);

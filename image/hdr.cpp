@@ -15,9 +15,9 @@ namespace {
 
 // The decimal number at `text`; false when there is none or it is not a
 // positive int. `end` receives the first byte after its digits.
-bool parseSize(const char *text, int *value, const char **end) {
+bool parseSize(const char* text, int* value, const char** end) {
     errno = 0;
-    char *stop;
+    char* stop;
     long parsed = strtol(text, &stop, 10);
     *end = stop;
     if (stop == text || errno != 0 || parsed <= 0 || parsed > INT32_MAX) return false;
@@ -27,10 +27,10 @@ bool parseSize(const char *text, int *value, const char **end) {
 
 // Decodes `height` run-length rows into `out` (width x height x 4 bytes).
 // A zero count, a run past the end of a row, or data that ends early fails.
-bool decodeRows(const unsigned char *data, size_t size, int width, int height, unsigned char *out) {
+bool decodeRows(const unsigned char* data, size_t size, int width, int height, unsigned char* out) {
     size_t in = 0;
     for (int y = 0; y < height; y++) {
-        unsigned char *row = out + size_t(y) * size_t(width) * 4;
+        unsigned char* row = out + size_t(y) * size_t(width) * 4;
         if (size - in < 4) return false;
         in += 4;  // scan-line header
         for (int channel = 0; channel < 4; channel++) {
@@ -55,9 +55,9 @@ bool decodeRows(const unsigned char *data, size_t size, int width, int height, u
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool readHDR(Image &image, const char *fileName) {
+bool readHDR(Image& image, const char* fileName) {
     InputFile file(fileName);
     if (!file.isOpen()) {
         setImageError(fileName, "%s", file.openFailure());
@@ -68,9 +68,9 @@ bool readHDR(Image &image, const char *fileName) {
     text[got < 256 ? got : 255] = '\0';
 
     // The resolution line follows the first empty line.
-    const char *resolution = nullptr;
-    for (const char *line = text; *line && !resolution; line++) {
-        const char *end = strchr(line, '\n');
+    const char* resolution = nullptr;
+    for (const char* line = text; *line && !resolution; line++) {
+        const char* end = strchr(line, '\n');
         if (!end) break;
         bool empty = end == line || (end == line + 1 && line[0] == '\r');
         if (empty) resolution = end + 1;
@@ -98,7 +98,7 @@ bool readHDR(Image &image, const char *fileName) {
     if (!checkDecodedSize(bytes, width, height, fileName)) return false;
 
     size_t dataSize;
-    unsigned char *data = file.readRest(&dataSize);
+    unsigned char* data = file.readRest(&dataSize);
     bool runLength = width >= 8 && width <= 32767 && dataSize >= 2 && data[0] == 2 && data[1] == 2;
     if (!runLength) {
         // Flat pixels; bytes after the last pixel are ignored.

@@ -9,13 +9,13 @@
 namespace {
 
 // The state of a new Image, which a failed create or load leaves.
-void makeEmpty(Image &image) {
+void makeEmpty(Image& image) {
     image.free();
     image.width = image.height = image.depth = image.mipCount = image.extraSize = 0;
     image.format = FORMAT_NONE;
 }
 
-} // namespace
+}  // namespace
 
 Image::~Image() { free(); }
 
@@ -26,7 +26,7 @@ void Image::free() {
     extraData = nullptr;
 }
 
-unsigned char *Image::create(FORMAT newFormat, int newWidth, int newHeight) {
+unsigned char* Image::create(FORMAT newFormat, int newWidth, int newHeight) {
     free();
     width = newWidth;
     height = newHeight;
@@ -48,20 +48,21 @@ unsigned char *Image::create(FORMAT newFormat, int newWidth, int newHeight) {
     return pixels;
 }
 
-bool Image::loadFromMemory(const void *source, FORMAT newFormat, int newWidth, int newHeight) {
+bool Image::loadFromMemory(const void* source, FORMAT newFormat, int newWidth, int newHeight) {
     if (!create(newFormat, newWidth, newHeight)) return false;
     memcpy(pixels, source, getMipChainSize(0, 1));
     return true;
 }
 
-unsigned char *Image::getPixels(int level) const {
+unsigned char* Image::getPixels(int level) const {
     if (level < 0 || level >= mipCount || !pixels) return nullptr;
     return pixels + getMipChainSize(0, level);
 }
 
 size_t Image::getMipChainSize(int firstLevel, int levelCount, FORMAT forFormat) const {
     uint64_t bytes;
-    if (!mipChainBytes(width, height, depth, forFormat == FORMAT_NONE ? format : forFormat, firstLevel, levelCount, &bytes)) {
+    if (!mipChainBytes(width, height, depth, forFormat == FORMAT_NONE ? format : forFormat, firstLevel, levelCount,
+                       &bytes)) {
         return SIZE_MAX;  // only for sizes no block can have
     }
     return size_t(bytes);
@@ -74,14 +75,14 @@ size_t Image::getPixelCount(int levelCount) const {
     return size_t(count);
 }
 
-bool Image::loadImage(const char *fileName, unsigned int flags) {
+bool Image::loadImage(const char* fileName, unsigned int flags) {
     makeEmpty(*this);
     clearImageError();
 
     // The extension is that of the file's own name: a dot in a folder name
     // does not count.
-    const char *baseName = strrchr(fileName, '/');
-    const char *extension = strrchr(baseName ? baseName + 1 : fileName, '.');
+    const char* baseName = strrchr(fileName, '/');
+    const char* extension = strrchr(baseName ? baseName + 1 : fileName, '.');
     bool loaded = false;
     if (!extension) {
         setImageError(fileName, "the file name has no extension");

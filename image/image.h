@@ -40,19 +40,19 @@ enum {
 
 class Image {
 public:
-    unsigned char *pixels = nullptr;
+    unsigned char* pixels = nullptr;
     int width = 0;
-    int height = 0;     // 1 for a 1D picture
-    int depth = 0;      // 1 for 1D and 2D, slices for a volume, 0 for a cube map
+    int height = 0;  // 1 for a 1D picture
+    int depth = 0;   // 1 for 1D and 2D, slices for a volume, 0 for a cube map
     int mipCount = 0;
     FORMAT format = FORMAT_NONE;
     int extraSize = 0;
-    unsigned char *extraData = nullptr;
+    unsigned char* extraData = nullptr;
 
     Image() = default;
     ~Image();
-    Image(const Image &) = delete;
-    Image &operator=(const Image &) = delete;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
 
     // Releases both blocks and nulls them; the other fields keep their values.
     void free();
@@ -60,14 +60,14 @@ public:
     // Makes a 2D single-level picture with undefined contents and returns its
     // pixels; null (and an empty image) for a size or format that cannot be
     // held, or when memory runs out. An earlier block is released first.
-    unsigned char *create(FORMAT newFormat, int newWidth, int newHeight);
+    unsigned char* create(FORMAT newFormat, int newWidth, int newHeight);
 
     // Makes a 2D single-level picture and copies its bytes from `source`
     // (getMipChainSize(0, 1) of them).
-    bool loadFromMemory(const void *source, FORMAT newFormat, int newWidth, int newHeight);
+    bool loadFromMemory(const void* source, FORMAT newFormat, int newWidth, int newHeight);
 
     // Start of a level, or null when the level is not below mipCount.
-    unsigned char *getPixels(int level) const;
+    unsigned char* getPixels(int level) const;
 
     // Bytes of `levelCount` levels starting at `firstLevel` (all six faces of
     // a cube map), in `forFormat`, or in the image's own format when that is
@@ -86,11 +86,11 @@ public:
     // Fills the image from a file chosen by its extension (".krin", ".dds",
     // ".hdr", ".jpg", ".jpeg", ".tga", ".bmp", ".pcx", ".png", any case). Flags:
     // LOAD_FIRST_LEVEL_ONLY.
-    bool loadImage(const char *fileName, unsigned int flags = 0);
+    bool loadImage(const char* fileName, unsigned int flags = 0);
 
     // Writes the image as a DDS file; the image is unchanged. Fails before
     // creating a file for a format DDS cannot carry here.
-    bool saveDDS(const char *fileName) const;
+    bool saveDDS(const char* fileName) const;
 
     // RGBE8, RGB565, RGBA4 and RGB10A2 become RGB32F, RGB8, RGBA8 and
     // RGBA16, every level and face. Other formats: false, image unchanged.
@@ -104,4 +104,4 @@ public:
 
 // Why the last failed operation of this library on this thread failed,
 // usually "<file name>: <reason>"; "" before any failure.
-const char *imageLastError();
+const char* imageLastError();

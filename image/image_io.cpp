@@ -12,11 +12,11 @@ namespace {
 thread_local char lastError[512];
 }
 
-const char *imageLastError() { return lastError; }
+const char* imageLastError() { return lastError; }
 
 void clearImageError() { lastError[0] = '\0'; }
 
-void setImageError(const char *fileName, const char *format, ...) {
+void setImageError(const char* fileName, const char* format, ...) {
     char reason[256];
     va_list args;
     va_start(args, format);
@@ -24,7 +24,7 @@ void setImageError(const char *fileName, const char *format, ...) {
     va_end(args);
     // The reason always fits: a path too long for the rest of the buffer
     // keeps its end (the file's own name) behind "...".
-    const char *name = fileName ? fileName : "(image)";
+    const char* name = fileName ? fileName : "(image)";
     size_t room = sizeof(lastError) - strlen(reason) - sizeof(": ");
     size_t nameLength = strlen(name);
     if (nameLength > room) {
@@ -34,7 +34,7 @@ void setImageError(const char *fileName, const char *format, ...) {
     }
 }
 
-bool checkDecodedSize(uint64_t bytes, int64_t width, int64_t height, const char *fileName) {
+bool checkDecodedSize(uint64_t bytes, int64_t width, int64_t height, const char* fileName) {
     if (bytes <= maxDecodedImageBytes) return true;
     setImageError(fileName, "%lld x %lld is too large: %llu MiB decoded, more than the %llu MiB limit",
                   (long long)width, (long long)height, (unsigned long long)(bytes >> 20),
@@ -42,7 +42,7 @@ bool checkDecodedSize(uint64_t bytes, int64_t width, int64_t height, const char 
     return false;
 }
 
-bool mipChainBytes(int width, int height, int depth, FORMAT format, int firstLevel, int levelCount, uint64_t *bytes) {
+bool mipChainBytes(int width, int height, int depth, FORMAT format, int firstLevel, int levelCount, uint64_t* bytes) {
     *bytes = 0;
     if (firstLevel < 0 || levelCount <= 0) return true;
     int shift = firstLevel > 63 ? 63 : firstLevel;
@@ -88,7 +88,7 @@ int fullMipCount(int width, int height, int depth) {
     return count;
 }
 
-unsigned char *allocateBlock(uint64_t bytes, const char *fileName) {
+unsigned char* allocateBlock(uint64_t bytes, const char* fileName) {
     if (bytes > SIZE_MAX) {
         setImageError(fileName, "image too large");
         return nullptr;
@@ -97,7 +97,7 @@ unsigned char *allocateBlock(uint64_t bytes, const char *fileName) {
     // on huge pages that costs a few page faults instead of one per 4 KiB,
     // which is a good part of the time of a 4096 x 4096 JPEG.
     constexpr size_t hugePage = size_t(2) << 20;
-    void *block = nullptr;
+    void* block = nullptr;
     if (bytes >= 4 * hugePage) {
         if (posix_memalign(&block, hugePage, size_t(bytes)) == 0) {
             madvise(block, size_t(bytes) & ~(hugePage - 1), MADV_HUGEPAGE);
@@ -108,15 +108,15 @@ unsigned char *allocateBlock(uint64_t bytes, const char *fileName) {
         block = malloc(bytes ? size_t(bytes) : 1);
     }
     if (!block) setImageError(fileName, "out of memory");
-    return (unsigned char *)block;
+    return (unsigned char*)block;
 }
 
-bool allocatePixels(Image &image, uint64_t bytes, const char *fileName) {
+bool allocatePixels(Image& image, uint64_t bytes, const char* fileName) {
     image.pixels = allocateBlock(bytes, fileName);
     return image.pixels != nullptr;
 }
 
-bool readHeader(InputFile &file, const char *fileName, void *header, size_t size, const char *typeName) {
+bool readHeader(InputFile& file, const char* fileName, void* header, size_t size, const char* typeName) {
     if (!file.isOpen()) {
         setImageError(fileName, "%s", file.openFailure());
         return false;
@@ -128,7 +128,7 @@ bool readHeader(InputFile &file, const char *fileName, void *header, size_t size
     return true;
 }
 
-bool allocate2D(Image &image, FORMAT format, int width, int height, const char *fileName) {
+bool allocate2D(Image& image, FORMAT format, int width, int height, const char* fileName) {
     image.format = format;
     image.width = width;
     image.height = height;
@@ -140,7 +140,7 @@ bool allocate2D(Image &image, FORMAT format, int width, int height, const char *
     return allocatePixels(image, bytes, fileName);
 }
 
-InputFile::InputFile(const char *fileName) : file(openRegularFile(fileName, &failure)) {
+InputFile::InputFile(const char* fileName) : file(openRegularFile(fileName, &failure)) {
     if (!file) return;
     if (fseek(file, 0, SEEK_END) == 0) {
         long end = ftell(file);
@@ -153,9 +153,7 @@ InputFile::~InputFile() {
     if (file) fclose(file);
 }
 
-bool InputFile::read(void *destination, size_t size) {
-    return size == 0 || fread(destination, 1, size, file) == size;
-}
+bool InputFile::read(void* destination, size_t size) { return size == 0 || fread(destination, 1, size, file) == size; }
 
 uint64_t InputFile::remaining() {
     long position = ftell(file);
@@ -168,11 +166,11 @@ bool InputFile::skip(uint64_t size) {
     return fseek(file, long(size), SEEK_CUR) == 0;
 }
 
-unsigned char *InputFile::readRest(size_t *size) {
+unsigned char* InputFile::readRest(size_t* size) {
     *size = 0;
     uint64_t rest = remaining();
     if (rest == 0 || rest > SIZE_MAX) return nullptr;
-    unsigned char *block = (unsigned char *)malloc(size_t(rest));
+    unsigned char* block = (unsigned char*)malloc(size_t(rest));
     if (!block) return nullptr;
     size_t got = fread(block, 1, size_t(rest), file);
     if (got == 0) {

@@ -45,12 +45,12 @@ struct JpegDecoder {
     jpeg_decompress_struct info;
     ErrorManager errors;
     jpeg_progress_mgr progress;
-    FILE *file;
-    Image *image;
+    FILE* file;
+    Image* image;
 };
 
 void onError(j_common_ptr info) {
-    ErrorManager *errors = (ErrorManager *)info->err;
+    ErrorManager* errors = (ErrorManager*)info->err;
     // The memory manager reports the limit as a missing backing store (the
     // place for what does not fit); say what it means here.
     int code = errors->base.msg_code;
@@ -68,7 +68,7 @@ void onError(j_common_ptr info) {
 void onProgress(j_common_ptr common) {
     j_decompress_ptr info = (j_decompress_ptr)common;
     if (info->input_scan_number <= maxScans) return;
-    ErrorManager *errors = (ErrorManager *)info->err;
+    ErrorManager* errors = (ErrorManager*)info->err;
     snprintf(errors->message, sizeof(errors->message), "more than %d scans", maxScans);
     longjmp(errors->jump, 1);
 }
@@ -76,7 +76,7 @@ void onProgress(j_common_ptr common) {
 // One row of CMYK inks as RGB: each colour is what its ink and the black
 // leave of the light. Adobe's files (those with its marker) store the inks
 // inverted, 255 for none.
-void cmykRowToRGB(const unsigned char *cmyk, unsigned char *rgb, unsigned width, bool inverted) {
+void cmykRowToRGB(const unsigned char* cmyk, unsigned char* rgb, unsigned width, bool inverted) {
     for (unsigned x = 0; x < width; x++, cmyk += 4, rgb += 3) {
         unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
         for (int c = 0; c < 3; c++) {
@@ -91,8 +91,8 @@ void onMessage(j_common_ptr) {}
 
 // Only trivially destructible objects live in this frame, so a longjmp out of
 // libjpeg skips nothing that needs cleaning up.
-bool decode(JpegDecoder *decoder, const char *fileName) {
-    jpeg_decompress_struct *info = &decoder->info;
+bool decode(JpegDecoder* decoder, const char* fileName) {
+    jpeg_decompress_struct* info = &decoder->info;
     if (setjmp(decoder->errors.jump)) {
         jpeg_destroy_decompress(info);
         setImageError(fileName, "%s", decoder->errors.message);
@@ -117,7 +117,10 @@ bool decode(JpegDecoder *decoder, const char *fileName) {
     jpeg_start_decompress(info);
 
     int components = info->num_components;
-    FORMAT format = components == 1 ? FORMAT_R8 : components == 3 ? FORMAT_RGB8 : components == 4 ? FORMAT_RGBA8 : FORMAT_NONE;
+    FORMAT format = components == 1   ? FORMAT_R8
+                    : components == 3 ? FORMAT_RGB8
+                    : components == 4 ? FORMAT_RGBA8
+                                      : FORMAT_NONE;
     if (cmyk) format = FORMAT_RGB8;
     // The rows are sized by the component count; libjpeg writes
     // output_components per pixel, so the two must agree.
@@ -133,7 +136,7 @@ bool decode(JpegDecoder *decoder, const char *fileName) {
         jpeg_destroy_decompress(info);
         return false;
     }
-    Image &image = *decoder->image;
+    Image& image = *decoder->image;
     if (!allocate2D(image, format, int(info->output_width), int(info->output_height), fileName)) {
         jpeg_destroy_decompress(info);
         return false;
@@ -154,15 +157,15 @@ bool decode(JpegDecoder *decoder, const char *fileName) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool readJPEG(Image &image, const char *fileName) {
-    JpegDecoder *decoder = (JpegDecoder *)calloc(1, sizeof(JpegDecoder));
+bool readJPEG(Image& image, const char* fileName) {
+    JpegDecoder* decoder = (JpegDecoder*)calloc(1, sizeof(JpegDecoder));
     if (!decoder) {
         setImageError(fileName, "out of memory");
         return false;
     }
-    const char *failure;
+    const char* failure;
     decoder->file = openRegularFile(fileName, &failure);
     if (!decoder->file) {
         ::free(decoder);

@@ -29,7 +29,7 @@ struct PlaneTarget {
     int offset;
 };
 
-bool readPlane(InputFile &file, unsigned char *scratch, unsigned char *level, size_t blocks, PlaneTarget target) {
+bool readPlane(InputFile& file, unsigned char* scratch, unsigned char* level, size_t blocks, PlaneTarget target) {
     size_t bytes = blocks * size_t(target.fieldSize);
     if (!file.read(scratch, bytes)) return false;
     for (size_t i = 0; i < blocks; i++) {
@@ -40,10 +40,10 @@ bool readPlane(InputFile &file, unsigned char *scratch, unsigned char *level, si
 }
 
 // Reads the colour part or the single-channel part of every level.
-bool readBlockPlanes(InputFile &file, Image &image, unsigned char *scratch, bool colourPart) {
+bool readBlockPlanes(InputFile& file, Image& image, unsigned char* scratch, bool colourPart) {
     int blockSize = getBytesPerPixel(image.format);
     for (int level = 0; level < image.mipCount; level++) {
-        unsigned char *out = image.getPixels(level);
+        unsigned char* out = image.getPixels(level);
         size_t blocks = image.getMipChainSize(level, 1) / size_t(blockSize);
         if (colourPart) {
             int base = image.format == FORMAT_DXT5 ? 8 : 0;
@@ -67,9 +67,9 @@ bool readBlockPlanes(InputFile &file, Image &image, unsigned char *scratch, bool
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool readKRIN(Image &image, const char *fileName) {
+bool readKRIN(Image& image, const char* fileName) {
     InputFile file(fileName);
     unsigned char header[headerSize + 8];
     if (!readHeader(file, fileName, header, headerSize, "KRIN")) return false;
@@ -136,7 +136,7 @@ bool readKRIN(Image &image, const char *fileName) {
     if (isCompressedFormat(format)) {
         // The largest plane is level 0's index fields: 6 bytes per block.
         size_t blocks = image.getMipChainSize(0, 1) / size_t(getBytesPerPixel(format));
-        unsigned char *scratch = (unsigned char *)malloc(blocks * 6);
+        unsigned char* scratch = (unsigned char*)malloc(blocks * 6);
         if (!scratch) {
             setImageError(fileName, "out of memory");
             return false;
@@ -149,7 +149,7 @@ bool readKRIN(Image &image, const char *fileName) {
     }
 
     if (complete && extraSize > 0) {
-        image.extraData = (unsigned char *)malloc(extraSize);
+        image.extraData = (unsigned char*)malloc(extraSize);
         if (!image.extraData) {
             setImageError(fileName, "out of memory");
             return false;

@@ -16,10 +16,10 @@ constexpr size_t paletteSize = 768;
 // of (byte - 0xC0) copies of the next byte, anything else one literal value.
 class RunLengthReader {
 public:
-    RunLengthReader(const unsigned char *coded, size_t codedSize) : data(coded), size(codedSize) {}
+    RunLengthReader(const unsigned char* coded, size_t codedSize) : data(coded), size(codedSize) {}
 
     // The next decoded value; false when the stream ends first.
-    bool next(unsigned char *value) {
+    bool next(unsigned char* value) {
         while (runLeft == 0) {
             if (in >= size) return false;
             unsigned char code = data[in++];
@@ -37,16 +37,16 @@ public:
     }
 
 private:
-    const unsigned char *data;
+    const unsigned char* data;
     size_t size;
     size_t in = 0;
     int runLeft = 0;
     unsigned char runValue = 0;
 };
 
-} // namespace
+}  // namespace
 
-bool readPCX(Image &image, const char *fileName) {
+bool readPCX(Image& image, const char* fileName) {
     InputFile file(fileName);
     unsigned char header[headerSize];
     if (!readHeader(file, fileName, header, headerSize, "PCX")) return false;
@@ -65,7 +65,7 @@ bool readPCX(Image &image, const char *fileName) {
     int planes = bits == 8 ? 1 : 3;
 
     size_t dataSize;
-    unsigned char *data = file.readRest(&dataSize);
+    unsigned char* data = file.readRest(&dataSize);
     // The palette closes an 8-bit file and is not part of the coded stream.
     size_t streamSize = bits == 8 ? (dataSize >= paletteSize ? dataSize - paletteSize : 0) : dataSize;
     size_t values = size_t(bytesPerLine) * size_t(height) * size_t(planes);  // padding included
@@ -84,10 +84,10 @@ bool readPCX(Image &image, const char *fileName) {
     // Runs may cross from one plane or line into the next, padding included:
     // the stream is continuous. The padding of the last line may be missing.
     RunLengthReader stream(data, streamSize);
-    const unsigned char *palette = bits == 8 ? data + dataSize - paletteSize : nullptr;
+    const unsigned char* palette = bits == 8 ? data + dataSize - paletteSize : nullptr;
     bool complete = true;
     for (int y = 0; y < height && complete; y++) {
-        unsigned char *row = image.pixels + size_t(y) * size_t(width) * 3;
+        unsigned char* row = image.pixels + size_t(y) * size_t(width) * 3;
         for (int plane = 0; plane < planes && complete; plane++) {
             for (int x = 0; x < width && complete; x++) {
                 unsigned char value;

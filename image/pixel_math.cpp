@@ -17,7 +17,7 @@ float floatOf(uint32_t bits) {
     return x;
 }
 
-} // namespace
+}  // namespace
 
 uint16_t halfFromFloat(float x) {
     uint32_t bits = bitsOf(x);

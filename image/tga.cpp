@@ -16,7 +16,7 @@ constexpr int headerSize = 18;
 // Decodes run-length packets of `pixelSize`-byte pixels into `out` (`count`
 // pixels). A packet that runs past the last pixel is cut there; data that
 // ends before the last pixel fails.
-bool decodeRunLength(const unsigned char *data, size_t dataSize, int pixelSize, unsigned char *out, size_t count) {
+bool decodeRunLength(const unsigned char* data, size_t dataSize, int pixelSize, unsigned char* out, size_t count) {
     size_t in = 0;
     size_t produced = 0;
     size_t b = size_t(pixelSize);
@@ -39,9 +39,9 @@ bool decodeRunLength(const unsigned char *data, size_t dataSize, int pixelSize, 
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool readTGA(Image &image, const char *fileName) {
+bool readTGA(Image& image, const char* fileName) {
     InputFile file(fileName);
     unsigned char header[headerSize];
     if (!readHeader(file, fileName, header, headerSize, "TGA")) return false;
@@ -77,9 +77,9 @@ bool readTGA(Image &image, const char *fileName) {
         }
     }
 
-    FORMAT format = pixelDepth == 32 ? FORMAT_RGBA8
-                    : pixelDepth == 24 ? FORMAT_RGB8
-                    : pixelDepth == 16 ? FORMAT_RGBA8
+    FORMAT format = pixelDepth == 32     ? FORMAT_RGBA8
+                    : pixelDepth == 24   ? FORMAT_RGB8
+                    : pixelDepth == 16   ? FORMAT_RGBA8
                     : colourMapBytes > 0 ? FORMAT_RGB8
                                          : FORMAT_R8;
     int outSize = getBytesPerPixel(format);
@@ -88,17 +88,17 @@ bool readTGA(Image &image, const char *fileName) {
     if (!checkDecodedSize(decodedBytes, width, height, fileName)) return false;
 
     size_t dataSize;
-    unsigned char *data = file.readRest(&dataSize);
+    unsigned char* data = file.readRest(&dataSize);
     int pixelSize = pixelDepth / 8;
     size_t count = size_t(width) * size_t(height);
     size_t storedBytes = count * size_t(pixelSize);  // at most 65535^2 * 4
-    unsigned char *stored = data;
+    unsigned char* stored = data;
     bool complete;
     if (runLength) {
         // One packet byte and one pixel make at most 128 pixels; checked
         // first so that a few bytes cannot demand a large block.
         complete = data && count / 128 <= dataSize / size_t(1 + pixelSize);
-        stored = complete ? (unsigned char *)malloc(storedBytes) : nullptr;
+        stored = complete ? (unsigned char*)malloc(storedBytes) : nullptr;
         complete = stored && decodeRunLength(data, dataSize, pixelSize, stored, count);
         ::free(data);
     } else {
@@ -117,8 +117,8 @@ bool readTGA(Image &image, const char *fileName) {
 
     for (int y = 0; y < height; y++) {
         size_t storedRow = topOrigin ? size_t(y) : size_t(height - 1 - y);
-        const unsigned char *src = stored + storedRow * size_t(width) * size_t(pixelSize);
-        unsigned char *dst = image.pixels + size_t(y) * size_t(width) * size_t(outSize);
+        const unsigned char* src = stored + storedRow * size_t(width) * size_t(pixelSize);
+        unsigned char* dst = image.pixels + size_t(y) * size_t(width) * size_t(outSize);
         // A right-to-left row is written from its last output pixel back.
         ptrdiff_t step = outSize;
         if (rightOrigin) {

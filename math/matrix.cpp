@@ -8,10 +8,8 @@ vec3 normalize(const vec3& v) {
     return v;
 }
 
-mat4::mat4(float m00, float m01, float m02, float m03,
-           float m10, float m11, float m12, float m13,
-           float m20, float m21, float m22, float m23,
-           float m30, float m31, float m32, float m33)
+mat4::mat4(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20, float m21,
+           float m22, float m23, float m30, float m31, float m32, float m33)
     : rows{{m00, m01, m02, m03}, {m10, m11, m12, m13}, {m20, m21, m22, m23}, {m30, m31, m32, m33}} {}
 
 mat4 operator*(const mat4& a, const mat4& b) {
@@ -36,27 +34,14 @@ vec4 operator*(const mat4& m, const vec4& v) {
     return vec4{out[0], out[1], out[2], out[3]};
 }
 
-mat4 identity4() {
-    return mat4(1, 0, 0, 0,
-                0, 1, 0, 0,
-                0, 0, 1, 0,
-                0, 0, 0, 1);
-}
+mat4 identity4() { return mat4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1); }
 
-mat4 translation(const vec3& v) {
-    return mat4(1, 0, 0, v.x,
-                0, 1, 0, v.y,
-                0, 0, 1, v.z,
-                0, 0, 0, 1);
-}
+mat4 translation(const vec3& v) { return mat4(1, 0, 0, v.x, 0, 1, 0, v.y, 0, 0, 1, v.z, 0, 0, 0, 1); }
 
 mat4 pitchYawRotation(float a, float b) {
     float sinA = float(std::sin(double(a))), cosA = float(std::cos(double(a)));
     float sinB = float(std::sin(double(b))), cosB = float(std::cos(double(b)));
-    return mat4(cosB, 0, -sinB, 0,
-                -sinA * sinB, cosA, -sinA * cosB, 0,
-                cosA * sinB, sinA, cosA * cosB, 0,
-                0, 0, 0, 1);
+    return mat4(cosB, 0, -sinB, 0, -sinA * sinB, cosA, -sinA * cosB, 0, cosA * sinB, sinA, cosA * cosB, 0, 0, 0, 0, 1);
 }
 
 mat4 perspectiveProjection(float fov, int width, int height, float zNear, float zFar) {
@@ -65,10 +50,7 @@ mat4 perspectiveProjection(float fov, int width, int height, float zNear, float 
     double n = zNear, fa = zFar;
     float depthScale = float((fa + n) / (fa - n));
     float depthOffset = float(-2.0 * fa * n / (fa - n));
-    return mat4(f, 0, 0, 0,
-                0, f * float(width) / float(height), 0, 0,
-                0, 0, depthScale, depthOffset,
-                0, 0, 1, 0);
+    return mat4(f, 0, 0, 0, 0, f * float(width) / float(height), 0, 0, 0, 0, depthScale, depthOffset, 0, 0, 1, 0);
 }
 
 mat4 toZeroOneDepth(const mat4& p) {

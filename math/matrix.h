@@ -16,10 +16,8 @@ struct mat4 {
 
     mat4() = default;
     // The arguments fill row 0 (four values), then rows 1, 2 and 3.
-    mat4(float m00, float m01, float m02, float m03,
-         float m10, float m11, float m12, float m13,
-         float m20, float m21, float m22, float m23,
-         float m30, float m31, float m32, float m33);
+    mat4(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20, float m21,
+         float m22, float m23, float m30, float m31, float m32, float m33);
 
     float& at(int r, int c) { return (&rows[r].x)[c]; }
     float at(int r, int c) const { return (&rows[r].x)[c]; }

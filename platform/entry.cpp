@@ -59,9 +59,7 @@ void setProgramArguments(int argc, char** argv) {
     startingFolder.resize(length < needed ? length : 0);
 }
 
-const std::vector<std::string>& programArguments() {
-    return arguments;
-}
+const std::vector<std::string>& programArguments() { return arguments; }
 
 std::string pathFromStartingFolder(const std::string& path) {
     if (path.empty() || path[0] == '/' || startingFolder.empty()) return path;

@@ -143,14 +143,15 @@ void Direct3D10Renderer::clear(bool clearColor, bool clearDepth, bool clearStenc
         }
     }
     if (clearDepth || clearStencil) {
-        const UINT flags = (clearDepth ? UINT(D3D10_CLEAR_DEPTH) : 0u) | (clearStencil ? UINT(D3D10_CLEAR_STENCIL) : 0u);
+        const UINT flags =
+            (clearDepth ? UINT(D3D10_CLEAR_DEPTH) : 0u) | (clearStencil ? UINT(D3D10_CLEAR_STENCIL) : 0u);
         const UINT8 stencilByte = UINT8(stencil & 0xFF);
         if (currentDepthRT == ID_MAIN) {
             device->ClearDepthStencilView(frameBufferDSV, flags, depth, stencilByte);
         } else if (currentDepthRT >= 0) {
             const Texture& t = textures[currentDepthRT];
-            device->ClearDepthStencilView(currentDepthSlice == -1 ? t.dsv : t.dsvArray[currentDepthSlice], flags,
-                                          depth, stencilByte);
+            device->ClearDepthStencilView(currentDepthSlice == -1 ? t.dsv : t.dsvArray[currentDepthSlice], flags, depth,
+                                          stencilByte);
         }
     }
 }
@@ -257,8 +258,8 @@ void Direct3D10Renderer::drawSolid2D(Primitive primitive, const vec2* vertices, 
     // Without its shader or layout the draw cannot go ahead; both are tried
     // again on the next call.
     if (!makePlain2D()) return;
-    draw2D(plainShader, plainVertexFormat, primitive, vertices, nVertices, sizeof(vec2), ID_NONE, ID_NONE,
-           blendState, depthState, color);
+    draw2D(plainShader, plainVertexFormat, primitive, vertices, nVertices, sizeof(vec2), ID_NONE, ID_NONE, blendState,
+           depthState, color);
 }
 
 void Direct3D10Renderer::drawTextured2D(Primitive primitive, const TexVertex* vertices, unsigned nVertices,
@@ -269,10 +270,9 @@ void Direct3D10Renderer::drawTextured2D(Primitive primitive, const TexVertex* ve
            blendState, depthState, color);
 }
 
-void Direct3D10Renderer::draw2D(ShaderID shader, VertexFormatID vertexFormat, Primitive primitive,
-                                const void* vertices, unsigned nVertices, unsigned vertexSize, TextureID texture,
-                                SamplerStateID samplerState, BlendStateID blendState, DepthStateID depthState,
-                                const vec4* color) {
+void Direct3D10Renderer::draw2D(ShaderID shader, VertexFormatID vertexFormat, Primitive primitive, const void* vertices,
+                                unsigned nVertices, unsigned vertexSize, TextureID texture, SamplerStateID samplerState,
+                                BlendStateID blendState, DepthStateID depthState, const vec4* color) {
     const unsigned offset = copyToRollingBuffer(nVertices * vertexSize, vertices);
     if (offset == ROLLING_BUFFER_FAILED) return;
 

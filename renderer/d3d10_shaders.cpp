@@ -33,7 +33,7 @@ unsigned char** ShaderRecord::*const constantMem[STAGE_COUNT] = {
 bool* ShaderRecord::*const dirty[STAGE_COUNT] = {&ShaderRecord::vsDirty, &ShaderRecord::gsDirty,
                                                  &ShaderRecord::psDirty};
 unsigned char* ConstantRecord::*const constantData[STAGE_COUNT] = {&ConstantRecord::vsData, &ConstantRecord::gsData,
-                                                           &ConstantRecord::psData};
+                                                                   &ConstantRecord::psData};
 int ConstantRecord::*const buffer[STAGE_COUNT] = {&ConstantRecord::vsBuffer, &ConstantRecord::gsBuffer,
                                                   &ConstantRecord::psBuffer};
 int SlotBinding::*const slot[STAGE_COUNT] = {&SlotBinding::vsSlot, &SlotBinding::gsSlot, &SlotBinding::psSlot};
@@ -101,9 +101,8 @@ void releaseStageObjects(ShaderRecord& shader) {
 // Compiles one stage and creates its object; the reflection of the code on
 // success (null if the code cannot be reflected). False when the stage does
 // not compile (the compiler's text is shown) or cannot be created.
-bool compileStage(ID3D10Device1* device, int stage, const char* text, int line, const char* header,
-                  const char* extra, const char* fileName, ShaderRecord& shader,
-                  ID3D10ShaderReflection** reflection) {
+bool compileStage(ID3D10Device1* device, int stage, const char* text, int line, const char* header, const char* extra,
+                  const char* fileName, ShaderRecord& shader, ID3D10ShaderReflection** reflection) {
     String source;
     if (extra != nullptr) source.append(extra);
     if (header != nullptr) source.append(header);
@@ -173,7 +172,8 @@ bool reflectConstants(ID3D10Device1* device, int stage, ID3D10ShaderReflection* 
         for (unsigned v = 0; v < bufferDesc.Variables; v++) {
             D3D10_SHADER_VARIABLE_DESC variable = {};
             if (FAILED(reflected->GetVariableByIndex(v)->GetDesc(&variable))) continue;
-            ConstantRecord* entry = stage == STAGE_VERTEX ? nullptr : findEarlier(constants.data, earlier, variable.Name);
+            ConstantRecord* entry =
+                stage == STAGE_VERTEX ? nullptr : findEarlier(constants.data, earlier, variable.Name);
             if (entry == nullptr) {
                 ConstantRecord fresh = {copyName(variable.Name), nullptr, nullptr, nullptr, -1, -1, -1};
                 entry = &constants[constants.add(fresh)];

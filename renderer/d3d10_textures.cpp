@@ -21,11 +21,11 @@ DXGI_FORMAT dxgiFormat(FORMAT format) { return DXGI_FORMAT(getDXGIFormat(format)
 // The sRGB form of a format, where it has one.
 DXGI_FORMAT srgbFormat(DXGI_FORMAT format) {
     switch (format) {
-        case DXGI_FORMAT_R8G8B8A8_UNORM: return DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
-        case DXGI_FORMAT_BC1_UNORM: return DXGI_FORMAT_BC1_UNORM_SRGB;
-        case DXGI_FORMAT_BC2_UNORM: return DXGI_FORMAT_BC2_UNORM_SRGB;
-        case DXGI_FORMAT_BC3_UNORM: return DXGI_FORMAT_BC3_UNORM_SRGB;
-        default: return format;
+    case DXGI_FORMAT_R8G8B8A8_UNORM: return DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+    case DXGI_FORMAT_BC1_UNORM: return DXGI_FORMAT_BC1_UNORM_SRGB;
+    case DXGI_FORMAT_BC2_UNORM: return DXGI_FORMAT_BC2_UNORM_SRGB;
+    case DXGI_FORMAT_BC3_UNORM: return DXGI_FORMAT_BC3_UNORM_SRGB;
+    default: return format;
     }
 }
 
@@ -33,11 +33,11 @@ DXGI_FORMAT srgbFormat(DXGI_FORMAT format) {
 // or FORMAT_NONE when the format can be uploaded as it is.
 FORMAT fourChannelForm(FORMAT format) {
     switch (format) {
-        case FORMAT_RGB8: return FORMAT_RGBA8;
-        case FORMAT_RGB16: return FORMAT_RGBA16;
-        case FORMAT_RGB16F: return FORMAT_RGBA16F;
-        case FORMAT_RGB32F: return FORMAT_RGBA32F;
-        default: return FORMAT_NONE;
+    case FORMAT_RGB8: return FORMAT_RGBA8;
+    case FORMAT_RGB16: return FORMAT_RGBA16;
+    case FORMAT_RGB16F: return FORMAT_RGBA16F;
+    case FORMAT_RGB32F: return FORMAT_RGBA32F;
+    default: return FORMAT_NONE;
     }
 }
 
@@ -128,21 +128,35 @@ TextureID Direct3D10Renderer::addTexture(Image& image, SamplerStateID /*samplerS
     ID3D10Resource* resource = nullptr;
     HRESULT hr = E_FAIL;
     if (image.depth == 1 && image.height == 1) {
-        D3D10_TEXTURE1D_DESC desc = {UINT(image.width), UINT(levels), 1, texFormat, D3D10_USAGE_IMMUTABLE,
-                                     D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE1D_DESC desc = {
+            UINT(image.width), UINT(levels), 1, texFormat, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
         ID3D10Texture1D* texture = nullptr;
         hr = device->CreateTexture1D(&desc, initialData, &texture);
         resource = texture;
     } else if (image.depth <= 1) {
-        D3D10_TEXTURE2D_DESC desc = {UINT(image.width), UINT(image.height), UINT(levels), UINT(slices), texFormat,
-                                     {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0,
+        D3D10_TEXTURE2D_DESC desc = {UINT(image.width),
+                                     UINT(image.height),
+                                     UINT(levels),
+                                     UINT(slices),
+                                     texFormat,
+                                     {1, 0},
+                                     D3D10_USAGE_IMMUTABLE,
+                                     D3D10_BIND_SHADER_RESOURCE,
+                                     0,
                                      cube ? UINT(D3D10_RESOURCE_MISC_TEXTURECUBE) : 0u};
         ID3D10Texture2D* texture = nullptr;
         hr = device->CreateTexture2D(&desc, initialData, &texture);
         resource = texture;
     } else {
-        D3D10_TEXTURE3D_DESC desc = {UINT(image.width), UINT(image.height), UINT(image.depth), UINT(levels), texFormat,
-                                     D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE3D_DESC desc = {UINT(image.width),
+                                     UINT(image.height),
+                                     UINT(image.depth),
+                                     UINT(levels),
+                                     texFormat,
+                                     D3D10_USAGE_IMMUTABLE,
+                                     D3D10_BIND_SHADER_RESOURCE,
+                                     0,
+                                     0};
         ID3D10Texture3D* texture = nullptr;
         hr = device->CreateTexture3D(&desc, initialData, &texture);
         resource = texture;
@@ -196,9 +210,15 @@ TextureID Direct3D10Renderer::addRenderTarget(int width, int height, int depth, 
     if (depth > 1) return ID_NONE;
     const bool cube = (flags & CUBEMAP) != 0;
     const DXGI_FORMAT texFormat = dxgiFormat(format);
-    D3D10_TEXTURE2D_DESC desc = {UINT(width), UINT(height), 1, cube ? 6u : UINT(arraySize), texFormat,
-                                 {UINT(msaaSamples), 0}, D3D10_USAGE_DEFAULT,
-                                 D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET, 0,
+    D3D10_TEXTURE2D_DESC desc = {UINT(width),
+                                 UINT(height),
+                                 1,
+                                 cube ? 6u : UINT(arraySize),
+                                 texFormat,
+                                 {UINT(msaaSamples), 0},
+                                 D3D10_USAGE_DEFAULT,
+                                 D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET,
+                                 0,
                                  cube ? UINT(D3D10_RESOURCE_MISC_TEXTURECUBE) : 0u};
     ID3D10Texture2D* texture = nullptr;
     if (FAILED(device->CreateTexture2D(&desc, nullptr, &texture)) || texture == nullptr) {
@@ -217,7 +237,8 @@ TextureID Direct3D10Renderer::addRenderTarget(int width, int height, int depth, 
     record.rtv = createRTV(texture, record.rtvFormat, -1);
     if (flags & RENDER_SLICES) {
         record.rtvArray = static_cast<ID3D10RenderTargetView**>(std::calloc(arraySize, sizeof *record.rtvArray));
-        for (int i = 0; record.rtvArray && i < arraySize; ++i) record.rtvArray[i] = createRTV(texture, record.rtvFormat, i);
+        for (int i = 0; record.rtvArray && i < arraySize; ++i)
+            record.rtvArray[i] = createRTV(texture, record.rtvFormat, i);
     }
     return TextureID(textures.add(record));
 }
@@ -237,8 +258,15 @@ TextureID Direct3D10Renderer::addDepthTarget(int width, int height, int arraySiz
             record.srvFormat = f.shaderView;
         }
     }
-    D3D10_TEXTURE2D_DESC desc = {UINT(width), UINT(height), 1, cube ? 6u : UINT(arraySize), record.texFormat,
-                                 {UINT(msaaSamples), 0}, D3D10_USAGE_DEFAULT, bindFlags, 0,
+    D3D10_TEXTURE2D_DESC desc = {UINT(width),
+                                 UINT(height),
+                                 1,
+                                 cube ? 6u : UINT(arraySize),
+                                 record.texFormat,
+                                 {UINT(msaaSamples), 0},
+                                 D3D10_USAGE_DEFAULT,
+                                 bindFlags,
+                                 0,
                                  cube ? UINT(D3D10_RESOURCE_MISC_TEXTURECUBE) : 0u};
     ID3D10Texture2D* texture = nullptr;
     if (FAILED(device->CreateTexture2D(&desc, nullptr, &texture)) || texture == nullptr) {
@@ -253,13 +281,13 @@ TextureID Direct3D10Renderer::addDepthTarget(int width, int height, int arraySiz
     record.dsv = createDSV(texture, record.dsvFormat, -1);
     if (flags & RENDER_SLICES) {
         record.dsvArray = static_cast<ID3D10DepthStencilView**>(std::calloc(arraySize, sizeof *record.dsvArray));
-        for (int i = 0; record.dsvArray && i < arraySize; ++i) record.dsvArray[i] = createDSV(texture, record.dsvFormat, i);
+        for (int i = 0; record.dsvArray && i < arraySize; ++i)
+            record.dsvArray[i] = createDSV(texture, record.dsvFormat, i);
     }
     if (flags & SAMPLE_DEPTH) {
         record.srv = createSRV(texture, record.srvFormat, -1);
         if (flags & SAMPLE_SLICES) {
-            record.srvArray =
-                static_cast<ID3D10ShaderResourceView**>(std::calloc(arraySize, sizeof *record.srvArray));
+            record.srvArray = static_cast<ID3D10ShaderResourceView**>(std::calloc(arraySize, sizeof *record.srvArray));
             for (int i = 0; record.srvArray && i < arraySize; ++i)
                 record.srvArray[i] = createSRV(texture, record.srvFormat, i);
         }
@@ -405,8 +433,8 @@ ID3D10RenderTargetView* Direct3D10Renderer::createRTV(ID3D10Resource* resource, 
     desc.Format = format ? format : d.Format;
     if (d.ArraySize > 1) {
         desc.ViewDimension = D3D10_RTV_DIMENSION_TEXTURE2DARRAY;
-        desc.Texture2DArray = slice == -1 ? D3D10_TEX2D_ARRAY_RTV{0, 0, d.ArraySize}
-                                          : D3D10_TEX2D_ARRAY_RTV{0, UINT(slice), 1};
+        desc.Texture2DArray =
+            slice == -1 ? D3D10_TEX2D_ARRAY_RTV{0, 0, d.ArraySize} : D3D10_TEX2D_ARRAY_RTV{0, UINT(slice), 1};
     } else if (d.SampleDesc.Count > 1) {
         desc.ViewDimension = D3D10_RTV_DIMENSION_TEXTURE2DMS;
     } else {
@@ -428,8 +456,8 @@ ID3D10DepthStencilView* Direct3D10Renderer::createDSV(ID3D10Resource* resource, 
     desc.Format = format ? format : d.Format;
     if (d.ArraySize > 1) {
         desc.ViewDimension = D3D10_DSV_DIMENSION_TEXTURE2DARRAY;
-        desc.Texture2DArray = slice == -1 ? D3D10_TEX2D_ARRAY_DSV{0, 0, d.ArraySize}
-                                          : D3D10_TEX2D_ARRAY_DSV{0, UINT(slice), 1};
+        desc.Texture2DArray =
+            slice == -1 ? D3D10_TEX2D_ARRAY_DSV{0, 0, d.ArraySize} : D3D10_TEX2D_ARRAY_DSV{0, UINT(slice), 1};
     } else if (d.SampleDesc.Count > 1) {
         desc.ViewDimension = D3D10_DSV_DIMENSION_TEXTURE2DMS;
     } else {

@@ -29,9 +29,9 @@ struct AccessMode {
     UINT cpuAccess;
 };
 const AccessMode accessModes[] = {
-    {D3D10_USAGE_IMMUTABLE, 0},                    // BUFFER_STATIC
-    {D3D10_USAGE_DEFAULT, 0},                      // BUFFER_DEFAULT
-    {D3D10_USAGE_DYNAMIC, D3D10_CPU_ACCESS_WRITE}, // BUFFER_DYNAMIC
+    {D3D10_USAGE_IMMUTABLE, 0},                     // BUFFER_STATIC
+    {D3D10_USAGE_DEFAULT, 0},                       // BUFFER_DEFAULT
+    {D3D10_USAGE_DYNAMIC, D3D10_CPU_ACCESS_WRITE},  // BUFFER_DYNAMIC
 };
 
 HRESULT createBuffer(ID3D10Device1* device, UINT byteWidth, BufferAccess access, UINT bindFlags, const void* data,
@@ -89,8 +89,8 @@ VertexBufferID Direct3D10Renderer::addVertexBuffer(unsigned size, BufferAccess a
 IndexBufferID Direct3D10Renderer::addIndexBuffer(unsigned nIndices, unsigned indexSize, BufferAccess access,
                                                  const void* data) {
     IndexBufferRecord record = {nullptr, nIndices, indexSize};
-    if (FAILED(createBuffer(device, nIndices * indexSize, access, D3D10_BIND_INDEX_BUFFER, data,
-                            &record.indexBuffer))) {
+    if (FAILED(
+            createBuffer(device, nIndices * indexSize, access, D3D10_BIND_INDEX_BUFFER, data, &record.indexBuffer))) {
         errorMessage("Couldn't create index buffer");
         return ID_NONE;
     }
@@ -113,8 +113,7 @@ void Direct3D10Renderer::bindVertexBuffer(int stream, VertexBufferID vertexBuffe
         // The stride is the current format's: apply binds the format first.
         UINT stride = currentVertexFormat < 0 ? 0 : vertexFormats[currentVertexFormat].stride[stream];
         UINT byteOffset = UINT(offset);
-        device->IASetVertexBuffers(UINT(stream), 1, &vertexBuffers[vertexBuffer].vertexBuffer, &stride,
-                                   &byteOffset);
+        device->IASetVertexBuffers(UINT(stream), 1, &vertexBuffers[vertexBuffer].vertexBuffer, &stride, &byteOffset);
     }
     currentVertexBuffers[stream] = vertexBuffer;
     currentOffsets[stream] = offset;

@@ -86,13 +86,12 @@ public:
     bool resizeRenderTarget(TextureID renderTarget, int width, int height, int depth, int arraySize) override;
     void removeTexture(TextureID texture) override;
 
-    ShaderID addShader(const char* vsText, const char* gsText, const char* fsText, int vsLine, int gsLine,
-                       int fsLine, const char* header, const char* extra, const char* fileName, int reserved0 = 0,
+    ShaderID addShader(const char* vsText, const char* gsText, const char* fsText, int vsLine, int gsLine, int fsLine,
+                       const char* header, const char* extra, const char* fileName, int reserved0 = 0,
                        int reserved1 = 0, int reserved2 = 0) override;
     VertexFormatID addVertexFormat(const VertexAttribDesc* attribs, unsigned nAttribs, ShaderID shader) override;
     VertexBufferID addVertexBuffer(unsigned size, BufferAccess access, const void* data) override;
-    IndexBufferID addIndexBuffer(unsigned nIndices, unsigned indexSize, BufferAccess access,
-                                 const void* data) override;
+    IndexBufferID addIndexBuffer(unsigned nIndices, unsigned indexSize, BufferAccess access, const void* data) override;
 
     SamplerStateID addSamplerState(Filter filter, AddressMode s, AddressMode t, AddressMode r, float lodBias,
                                    unsigned maxAniso, int compareFunc) override;
@@ -182,7 +181,7 @@ protected:
     // Shows, once per renderer, that finish could not wait for the device.
     void reportQueryFailure();
 
-    ID3D10Device1* device;  // not owned
+    ID3D10Device1* device;                   // not owned
     ID3D10RenderTargetView* frameBufferRTV;  // not owned
     ID3D10DepthStencilView* frameBufferDSV;  // not owned; may be null
 

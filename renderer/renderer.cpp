@@ -2,8 +2,7 @@
 
 #include <cstdlib>
 
-Renderer::Renderer()
-    : nMRTs(1), viewportWidth(0), viewportHeight(0), textVertices(nullptr), textVertexCapacity(0) {
+Renderer::Renderer() : nMRTs(1), viewportWidth(0), viewportHeight(0), textVertices(nullptr), textVertexCapacity(0) {
     // The cache gets its real starting values from initStateCache, which the
     // backend's constructor calls; until then it holds the same values, so
     // that nothing is ever read uninitialised.

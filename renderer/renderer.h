@@ -83,14 +83,14 @@ enum Primitive {
 };
 
 enum BufferAccess {
-    BUFFER_STATIC = 0,   // immutable: initial data required
+    BUFFER_STATIC = 0,  // immutable: initial data required
     BUFFER_DEFAULT = 1,
     BUFFER_DYNAMIC = 2,  // written by mapping
 };
 
 enum Filter {
-    FILTER_NEAREST = 0,   // top level only
-    FILTER_LINEAR = 1,    // top level only
+    FILTER_NEAREST = 0,  // top level only
+    FILTER_LINEAR = 1,   // top level only
     FILTER_BILINEAR = 2,
     FILTER_TRILINEAR = 3,
     FILTER_BILINEAR_ANISOTROPIC = 4,
@@ -197,11 +197,11 @@ enum : int {
 
 // Creation flags of textures and targets.
 enum : unsigned {
-    CUBEMAP = 0x1,        // targets: six slices and the cube flag
-    SRGB = 0x4,           // addTexture: the sRGB variant of the format
-    SAMPLE_DEPTH = 0x8,   // addDepthTarget: shaders can read the depth
-    SAMPLE_SLICES = 0x10, // with SAMPLE_DEPTH: one shader view per slice too
-    RENDER_SLICES = 0x20, // one render-target or depth view per slice too
+    CUBEMAP = 0x1,         // targets: six slices and the cube flag
+    SRGB = 0x4,            // addTexture: the sRGB variant of the format
+    SAMPLE_DEPTH = 0x8,    // addDepthTarget: shaders can read the depth
+    SAMPLE_SLICES = 0x10,  // with SAMPLE_DEPTH: one shader view per slice too
+    RENDER_SLICES = 0x20,  // one render-target or depth view per slice too
 };
 
 class ID3D10Resource;
@@ -225,13 +225,13 @@ class ID3D10RasterizerState;
 
 // Textures, colour targets and depth targets share one table.
 struct Texture {
-    ID3D10Resource* texture;               // null after removal
-    ID3D10ShaderResourceView* srv;         // all slices; null for unsampled depth targets
-    ID3D10RenderTargetView* rtv;           // colour targets: all slices
-    ID3D10DepthStencilView* dsv;           // depth targets: all slices
-    ID3D10ShaderResourceView** srvArray;   // arraySize entries with SAMPLE_SLICES, else null
-    ID3D10RenderTargetView** rtvArray;     // arraySize entries with RENDER_SLICES, else null
-    ID3D10DepthStencilView** dsvArray;     // arraySize entries with RENDER_SLICES, else null
+    ID3D10Resource* texture;              // null after removal
+    ID3D10ShaderResourceView* srv;        // all slices; null for unsampled depth targets
+    ID3D10RenderTargetView* rtv;          // colour targets: all slices
+    ID3D10DepthStencilView* dsv;          // depth targets: all slices
+    ID3D10ShaderResourceView** srvArray;  // arraySize entries with SAMPLE_SLICES, else null
+    ID3D10RenderTargetView** rtvArray;    // arraySize entries with RENDER_SLICES, else null
+    ID3D10DepthStencilView** dsvArray;    // arraySize entries with RENDER_SLICES, else null
     DXGI_FORMAT texFormat;
     DXGI_FORMAT srvFormat;
     DXGI_FORMAT rtvFormat;
@@ -392,9 +392,9 @@ public:
     virtual void begin2D(float left, float right, float top, float bottom) = 0;
     virtual void drawSolid2D(Primitive primitive, const vec2* vertices, unsigned nVertices, BlendStateID blendState,
                              DepthStateID depthState, const vec4* color) = 0;
-    virtual void drawTextured2D(Primitive primitive, const TexVertex* vertices, unsigned nVertices,
-                                TextureID texture, SamplerStateID samplerState, BlendStateID blendState,
-                                DepthStateID depthState, const vec4* color) = 0;
+    virtual void drawTextured2D(Primitive primitive, const TexVertex* vertices, unsigned nVertices, TextureID texture,
+                                SamplerStateID samplerState, BlendStateID blendState, DepthStateID depthState,
+                                const vec4* color) = 0;
 
     virtual void flush() = 0;
     // Waits until the device has executed all submitted work.

@@ -59,11 +59,36 @@ int fieldValue(BaseApp& app, const Setting& s) { return s.intField ? app.*s.intF
 
 // The order in which a full save writes the rows (windowed sizes included).
 const char* saveOrder[] = {
-    "ShowFPS", "InvertMouse", "MouseSensibility", "Fullscreen", "FullscreenWidth", "FullscreenHeight",
-    "WindowedWidth", "WindowedHeight", "AntiAliasSamples", "KeyLeft", "KeyRight", "KeyUp", "KeyDown",
-    "KeyForward", "KeyBackward", "KeyReset", "KeyFPS", "KeyOptions", "KeyScreenshot", "StrafeXAxis",
-    "StrafeYAxis", "StrafeZAxis", "TurnXAxis", "TurnYAxis", "StrafeXAxisInvert", "StrafeYAxisInvert",
-    "StrafeZAxisInvert", "TurnXAxisInvert", "TurnYAxisInvert", "OptionsButton",
+    "ShowFPS",
+    "InvertMouse",
+    "MouseSensibility",
+    "Fullscreen",
+    "FullscreenWidth",
+    "FullscreenHeight",
+    "WindowedWidth",
+    "WindowedHeight",
+    "AntiAliasSamples",
+    "KeyLeft",
+    "KeyRight",
+    "KeyUp",
+    "KeyDown",
+    "KeyForward",
+    "KeyBackward",
+    "KeyReset",
+    "KeyFPS",
+    "KeyOptions",
+    "KeyScreenshot",
+    "StrafeXAxis",
+    "StrafeYAxis",
+    "StrafeZAxis",
+    "TurnXAxis",
+    "TurnYAxis",
+    "StrafeXAxisInvert",
+    "StrafeYAxisInvert",
+    "StrafeZAxisInvert",
+    "TurnXAxisInvert",
+    "TurnYAxisInvert",
+    "OptionsButton",
 };
 
 struct StoredValue {
@@ -97,9 +122,9 @@ protected:
 
     void store(const char* name, DWORD type, const void* data, DWORD size) {
         HKEY key;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
         RegCloseKey(key);
     }
@@ -191,7 +216,7 @@ TEST_F(Settings, StringUnderASettingsNameIsIgnoredThenReplacedByADword) {
     {
         MinimalApp app;
         app.loadSettings();
-        EXPECT_TRUE(app.showFPS);            // the default, not the string
+        EXPECT_TRUE(app.showFPS);  // the default, not the string
         EXPECT_EQ(app.keyBenchmark, VK_F10);
         app.showFPS = false;  // a change: saved as a DWORD over the string
         app.saveSettings();
@@ -252,7 +277,12 @@ TEST_F(Settings, SettingTheStoredValueAgainChangesNothingExceptForNan) {
     // Whether a set marked the entry changed shows in whether the write-back
     // replaced the key file (a new inode).
     const uint32_t nanBits = 0x7fc00000u;
-    struct { const char* what; uint32_t stored; float set; bool rewritten; } cases[] = {
+    struct {
+        const char* what;
+        uint32_t stored;
+        float set;
+        bool rewritten;
+    } cases[] = {
         {"same float", 0x3f000000u, 0.5f, false},
         {"other float", 0x3f000000u, 0.25f, true},
         {"NaN over the same NaN", nanBits, NAN, true},
@@ -421,9 +451,11 @@ TEST_F(Settings, OutOfRangeValuesAreHeldToTheirRangesWhenRead) {
         EXPECT_EQ(app.*c.field, c.expected);
     }
     // The sensitivity: into the options slider's range; a NaN takes the default.
-    const std::pair<float, float> sensitivities[] = {
-        {NAN, 0.003f}, {INFINITY, BaseApp::MAX_SENSITIVITY}, {-INFINITY, BaseApp::MIN_SENSITIVITY},
-        {-0.003f, BaseApp::MIN_SENSITIVITY}, {0.005f, 0.005f}};
+    const std::pair<float, float> sensitivities[] = {{NAN, 0.003f},
+                                                     {INFINITY, BaseApp::MAX_SENSITIVITY},
+                                                     {-INFINITY, BaseApp::MIN_SENSITIVITY},
+                                                     {-0.003f, BaseApp::MIN_SENSITIVITY},
+                                                     {0.005f, 0.005f}};
     for (auto [stored, expected] : sensitivities) {
         SCOPED_TRACE(stored);
         MinimalApp app;

@@ -65,8 +65,7 @@ TEST_F(Lifecycle, RestartRunsAWholeNewDeviceLifeAndKeepsCameraAndWidgets) {
     Calls life = {"prepareDevice", "initDevice", "load"};
     Calls end = {"onClose", "unload", "exitDevice"};
     Calls expected = Calls{"init", "resetCamera"} + life + end + life + FRAME + end + Calls{"exit"};
-    EXPECT_EQ(app.calls, expected)
-        << "the camera is not reset on restart, and no frame runs once the device is gone";
+    EXPECT_EQ(app.calls, expected) << "the camera is not reset on restart, and no frame runs once the device is gone";
     EXPECT_EQ(app.deviceLives, 2);
     EXPECT_EQ(app.camPos.x, 1);
     EXPECT_EQ(app.camPos.z, 3);
@@ -84,10 +83,7 @@ TEST_F(Lifecycle, FailuresEndTheProgramWithExitWhereItIsDue) {
     const Case cases[] = {
         {"init", &TestApp::initResult, {"init"}, 0},
         {"prepareDevice", &TestApp::prepareResult, {"init", "resetCamera", "prepareDevice", "exit"}, 0},
-        {"initDevice",
-         &TestApp::initDeviceResult,
-         {"init", "resetCamera", "prepareDevice", "initDevice", "exit"},
-         0},
+        {"initDevice", &TestApp::initDeviceResult, {"init", "resetCamera", "prepareDevice", "initDevice", "exit"}, 0},
         // The device goes down without unload; the loop ends at its first
         // pump and the quit path calls exit.
         {"load",

@@ -91,7 +91,10 @@ TEST_F(OptionsDialog, ASmallerClientAreaKeepsTheDialogsInside) {
     Dialog* keys = app.keysDialog;
     ASSERT_NE(keys, nullptr);
 
-    struct { int width, height; float optionsX, optionsY, keysX, keysY; } cases[] = {
+    struct {
+        int width, height;
+        float optionsX, optionsY, keysX, keysY;
+    } cases[] = {
         {1280, 1024, 297, 209, 272, 179},  // both fit: nothing moves
         {640, 480, 210, 130, 160, 70},     // pulled in just far enough
         {1280, 1024, 210, 130, 160, 70},   // and they stay there
@@ -330,7 +333,7 @@ TEST_F(OptionsDialog, TheKeyDialogRefusesAKeyAnotherActionHasAndSaysWhich) {
     const int forward = app.keyForward;
 
     clickButton(260 + 65, 10 + 20);  // "Forward"
-    press(VK_F9);  // F9, the screenshot key
+    press(VK_F9);                    // F9, the screenshot key
     EXPECT_EQ(app.keyForward, forward);
     EXPECT_EQ(app.keyScreenshot, VK_F9);
     EXPECT_FALSE(IsolatedHome::exists(home.desktop + "/Screenshot00.dds")) << "the wait took F9";
@@ -356,7 +359,7 @@ TEST_F(OptionsDialog, TheKeyDialogRefusesAKeyAnotherActionHasAndSaysWhich) {
     EXPECT_EQ(app.keyRight, 0);
 
     clickButton(10 + 95, 260 + 17);  // "Options dialog"
-    press(VK_DELETE);  // Delete would leave nothing to open the options with
+    press(VK_DELETE);                // Delete would leave nothing to open the options with
     EXPECT_EQ(app.keyOptions, VK_F1);
     EXPECT_EQ(noteOf(keys), (std::vector<std::string>{"Options dialog", "must keep a key"}));
     clickButton(10 + 95, 260 + 17);

@@ -78,7 +78,7 @@ public:
 
     TestApp& app;
     std::vector<std::function<void()>> script;  // one step per pump
-    std::set<int> hiddenPumps;                   // pumps after which the window shows nothing
+    std::set<int> hiddenPumps;                  // pumps after which the window shows nothing
     bool joystick = false;
     int pumps = 0, repaints = 0;
     std::vector<unsigned> sleeps;

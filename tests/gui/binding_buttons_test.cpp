@@ -51,7 +51,13 @@ TEST(KeyWaiterButton, ClickWaitsAndTheNextKeyBinds) {
 }
 
 TEST(KeyWaiterButton, CaptureOutcomes) {
-    struct { int before; unsigned key; bool pressed; int after; const vec4* color; } cases[] = {
+    struct {
+        int before;
+        unsigned key;
+        bool pressed;
+        int after;
+        const vec4* color;
+    } cases[] = {
         {'W', VK_ESCAPE, true, 'W', &BOUND},          // Escape cancels
         {'W', VK_DELETE, true, 0, &UNBOUND},          // Delete clears a binding
         {0, VK_DELETE, true, VK_DELETE, &REBOUND},    // Delete on an unbound key binds Delete
@@ -214,7 +220,11 @@ TEST(WaiterButtons, TheListenerHearsOfTheWaitBeforeTheButtonIsReleased) {
 }
 
 TEST(AxisWaiterButton, AxisPastHalfwayBinds) {
-    struct { float value; bool taken; bool invert; } cases[] = {
+    struct {
+        float value;
+        bool taken;
+        bool invert;
+    } cases[] = {
         {-0.7f, true, true}, {0.7f, true, false}, {0.5f, false, false}, {-0.5f, false, false}, {0.2f, false, false},
     };
     for (auto& c : cases) {

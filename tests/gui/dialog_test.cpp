@@ -95,14 +95,16 @@ TEST_F(DialogTest, HeaderPressSelectsTheTabWhoseHeaderEndsRightOfThePointer) {
     make();
     dialog->addTab("Display");
     dialog->addTab("Keys");
-    struct { int px, py; unsigned tab; bool drags; } cases[] = {
-        {200, 80, 0, false},
-        {289, 80, 0, false},
-        {290, 80, 1, false},   // exactly on the first header's right edge: the next tab
-        {391, 80, 1, false},
-        {392, 80, 0, true},    // right of the last header: a drag
-        {116, 80, 0, true},    // the strip's left bound is strict
-        {200, 66, 0, true},    // so are its top and bottom
+    struct {
+        int px, py;
+        unsigned tab;
+        bool drags;
+    } cases[] = {
+        {200, 80, 0, false}, {289, 80, 0, false},
+        {290, 80, 1, false},                      // exactly on the first header's right edge: the next tab
+        {391, 80, 1, false}, {392, 80, 0, true},  // right of the last header: a drag
+        {116, 80, 0, true},                       // the strip's left bound is strict
+        {200, 66, 0, true},                       // so are its top and bottom
         {200, 98, 0, true},
     };
     for (auto& c : cases) {

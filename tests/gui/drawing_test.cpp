@@ -93,8 +93,16 @@ void expectBlackQuad(const RecordedDraw& draw, float x0, float y0, float x1, flo
 void expectOutline(const RecordedDraw& draw, float x0, float y0, float x1, float y1, float t, const char* what) {
     expectSolid(draw, PRIM_TRIANGLE_STRIP, ID_NONE, what);
     expectPositions(draw,
-                    {{x0, y0}, {x0 + t, y0 + t}, {x1, y0}, {x1 - t, y0 + t}, {x1, y1}, {x1 - t, y1 - t}, {x0, y1},
-                     {x0 + t, y1 - t}, {x0, y0}, {x0 + t, y0 + t}},
+                    {{x0, y0},
+                     {x0 + t, y0 + t},
+                     {x1, y0},
+                     {x1 - t, y0 + t},
+                     {x1, y1},
+                     {x1 - t, y1 - t},
+                     {x0, y1},
+                     {x0 + t, y1 - t},
+                     {x0, y0},
+                     {x0 + t, y0 + t}},
                     what);
     expectColor(draw, {0, 0, 0, 1}, what);
 }
@@ -112,7 +120,10 @@ void expectText(const RecordedText& text, float x, float y, float charWidth, flo
 
 TEST_F(DrawingTest, PushButtonNormalAndPushed) {
     PushButton button(100, 100, 100, 36, "OK");
-    struct { bool pushed; vec4 fill; } cases[] = {
+    struct {
+        bool pushed;
+        vec4 fill;
+    } cases[] = {
         {false, {0.5f, 0.75f, 1, 1}},
         {true, {0.25f, 0.375f, 0.5f, 1}},
     };
@@ -209,7 +220,10 @@ TEST_F(DrawingTest, CheckTextureIsTheBitmapInOpaqueGrey) {
     EXPECT_EQ(texture.height, 16);
     EXPECT_EQ(texture.sampler, SAMPLER);
     ASSERT_EQ(texture.pixels.size(), 16u * 16 * 4);
-    struct { int row, column; unsigned char grey; } texels[] = {
+    struct {
+        int row, column;
+        unsigned char grey;
+    } texels[] = {
         {0, 0, 0xFF}, {1, 12, 0x9D}, {1, 15, 0x97}, {9, 0, 0xA8}, {11, 3, 0x00}, {14, 1, 0xDA},
     };
     for (auto& t : texels) {
@@ -302,10 +316,10 @@ struct DropDownDrawingTest : DrawingTest {
         expectBlackQuad(shapes[2], 156, 102, 158, 134, "arrow box separator");
         expectBlackQuad(shapes[3], 157, 117, 190, 119, "middle bar");
         expectSolid(shapes[4], PRIM_TRIANGLES, ID_NONE, "arrows");
-        expectPositions(shapes[4],
-                        {{174, 103.6f}, {184.8f, 114.4f}, {163.2f, 114.4f}, {174, 132.4f}, {163.2f, 121.6f},
-                         {184.8f, 121.6f}},
-                        "arrows");
+        expectPositions(
+            shapes[4],
+            {{174, 103.6f}, {184.8f, 114.4f}, {163.2f, 114.4f}, {174, 132.4f}, {163.2f, 121.6f}, {184.8f, 121.6f}},
+            "arrows");
         expectColor(shapes[4], {0, 0, 0, 1}, "arrows");
     }
     DropDownList list;
@@ -425,7 +439,10 @@ TEST_F(DropDownDrawingTest, NoSelectionDrawsNoTextAndNoRows) {
 // the list was refilled), the rows are shown where a press picks them: below
 // the widget for none, above it for a selection past the items.
 TEST_F(DropDownDrawingTest, OpenWithoutASelectionShowsTheRowsAPressPicks) {
-    struct { int selected; float top; } cases[] = {{-1, 136}, {3, -8}};
+    struct {
+        int selected;
+        float top;
+    } cases[] = {{-1, 136}, {3, -8}};
     for (auto& c : cases) {
         list.selectedItem = c.selected;
         list.isOpen = true;
@@ -451,7 +468,9 @@ TEST_F(DropDownDrawingTest, OpenWithoutASelectionShowsTheRowsAPressPicks) {
 // ---- dialog -------------------------------------------------------
 
 TEST(CornerTexture, Texels) {
-    struct { int i, j, value; } cases[] = {
+    struct {
+        int i, j, value;
+    } cases[] = {
         {0, 0, 255}, {0, 1, 247}, {1, 0, 247}, {1, 1, 244}, {0, 31, 1}, {31, 0, 1}, {31, 31, 0}, {20, 25, 0},
     };
     for (auto& c : cases) EXPECT_EQ(cornerTexel(c.i, c.j), c.value) << c.i << ", " << c.j;
@@ -476,7 +495,9 @@ TEST_F(DrawingTest, Dialog) {
     EXPECT_EQ(corner.width, 32);
     EXPECT_EQ(corner.height, 32);
     ASSERT_EQ(corner.pixels.size(), 32u * 32 * 4);
-    struct { int row, column, value; } texels[] = {{0, 0, 255}, {0, 1, 247}, {1, 1, 244}, {0, 31, 1}, {31, 31, 0}};
+    struct {
+        int row, column, value;
+    } texels[] = {{0, 0, 255}, {0, 1, 247}, {1, 1, 244}, {0, 31, 1}, {31, 31, 0}};
     for (auto& t : texels)
         for (int channel = 0; channel < 4; channel++)
             EXPECT_EQ(corner.pixels[(t.row * 32 + t.column) * 4 + channel], t.value) << t.row << ", " << t.column;
@@ -487,7 +508,9 @@ TEST_F(DrawingTest, Dialog) {
     const RecordedDraw& ring = shapes[0];
     expectTexturedStrip(ring, cornerTexture, BLEND, "ring");
     expectColor(ring, color, "ring");
-    struct { float x, y, s, t; } ringVertices[24] = {
+    struct {
+        float x, y, s, t;
+    } ringVertices[24] = {
         {100, 58, 1, 0},  {100, 50, 1, 1},  {108, 58, 0, 0},  {108, 50, 0, 1},  {492, 58, 0, 0},  {492, 50, 0, 1},
         {492, 50, 0, 1},  {500, 50, 1, 1},  {492, 58, 0, 0},  {500, 58, 1, 0},  {492, 342, 0, 0}, {500, 342, 1, 0},
         {500, 342, 1, 0}, {500, 350, 1, 1}, {492, 342, 0, 0}, {492, 350, 0, 1}, {108, 342, 0, 0}, {108, 350, 0, 1},

@@ -34,16 +34,20 @@ TEST_F(DropDownListTest, BodyPressOpensAndCapturesFromTheRelease) {
 TEST_F(DropDownListTest, PressOnARowOfTheOpenListPicksItAndCloses) {
     // Item 1 selected: rows at y 64, 100 and 136. None selected: the rows
     // hang below the widget, at 136, 172 and 208.
-    struct { int start; int py; int selected; bool told; } cases[] = {
-        {1, 70, 0, true},      // row 0
-        {1, 64, 0, true},      // row 0's top edge
-        {1, 135, 1, true},     // still row 1
-        {1, 136, 2, true},     // row 2
-        {1, 180, 1, false},    // index 3: past the rows, closes without a change
-        {1, 63, 1, false},     // just above row 0: outside the list too
-        {1, 40, 1, false},
-        {-1, 140, 0, true},    // row 0 below the widget
-        {-1, 110, -1, false},  // the widget itself holds no row
+    struct {
+        int start;
+        int py;
+        int selected;
+        bool told;
+    } cases[] = {
+        {1, 70, 0, true},                          // row 0
+        {1, 64, 0, true},                          // row 0's top edge
+        {1, 135, 1, true},                         // still row 1
+        {1, 136, 2, true},                         // row 2
+        {1, 180, 1, false},                        // index 3: past the rows, closes without a change
+        {1, 63, 1, false},                         // just above row 0: outside the list too
+        {1, 40, 1, false},    {-1, 140, 0, true},  // row 0 below the widget
+        {-1, 110, -1, false},                      // the widget itself holds no row
     };
     for (auto& c : cases) {
         DropDownList l(0, 100, 192, 36);
@@ -66,12 +70,17 @@ TEST_F(DropDownListTest, PressOnARowOfTheOpenListPicksItAndCloses) {
 
 TEST_F(DropDownListTest, ArrowBoxStepsWithoutOpening) {
     fill(3);
-    struct { int start; int py; int selected; bool told; } cases[] = {
-        {1, 105, 0, true},    // upper half
-        {1, 130, 2, true},    // lower half
-        {0, 105, 0, false},   // upper half at the first item
-        {2, 130, 2, false},   // lower half at the last item
-        {-1, 130, 0, true},   // nothing selected: down selects the first
+    struct {
+        int start;
+        int py;
+        int selected;
+        bool told;
+    } cases[] = {
+        {1, 105, 0, true},   // upper half
+        {1, 130, 2, true},   // lower half
+        {0, 105, 0, false},  // upper half at the first item
+        {2, 130, 2, false},  // lower half at the last item
+        {-1, 130, 0, true},  // nothing selected: down selects the first
         {-1, 105, -1, false},
     };
     for (auto& c : cases) {
@@ -95,8 +104,13 @@ TEST_F(DropDownListTest, RightButtonIsNotConsumed) {
 
 TEST_F(DropDownListTest, WheelMovesAndClampsWithoutTelling) {
     fill(5);
-    struct { int start, scroll, selected; } cases[] = {
-        {1, 3, 0}, {1, -10, 4}, {2, 1, 1}, {2, -1, 3},
+    struct {
+        int start, scroll, selected;
+    } cases[] = {
+        {1, 3, 0},
+        {1, -10, 4},
+        {2, 1, 1},
+        {2, -1, 3},
     };
     for (auto& c : cases) {
         list.selectedItem = c.start;

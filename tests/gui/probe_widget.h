@@ -10,8 +10,8 @@
 
 class ProbeWidget : public Widget {
 public:
-    ProbeWidget(std::string probeName, std::vector<std::string>* eventLog, float left = 0, float top = 0,
-                float w = 10, float h = 10)
+    ProbeWidget(std::string probeName, std::vector<std::string>* eventLog, float left = 0, float top = 0, float w = 10,
+                float h = 10)
         : Widget(left, top, w, h), name(std::move(probeName)), log(eventLog) {}
     ~ProbeWidget() override {
         if (deletions != nullptr) (*deletions)++;

@@ -46,8 +46,16 @@ protected:
         ASSERT_EQ(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
                                      D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &device),
                   S_OK);
-        D3D10_TEXTURE2D_DESC d = {WIDTH, HEIGHT, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                                  D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE2D_DESC d = {WIDTH,
+                                  HEIGHT,
+                                  1,
+                                  1,
+                                  DXGI_FORMAT_R8G8B8A8_UNORM,
+                                  {1, 0},
+                                  D3D10_USAGE_DEFAULT,
+                                  D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE,
+                                  0,
+                                  0};
         ASSERT_EQ(device->CreateTexture2D(&d, nullptr, &backBuffer), S_OK);
         ASSERT_EQ(device->CreateRenderTargetView(backBuffer, nullptr, &backBufferRTV), S_OK);
 
@@ -143,11 +151,11 @@ TEST_F(DialogReadbackTest, DialogWithEveryWidgetKind) {
     int keyBinding = 0;
     Dialog* dialog = new Dialog(20, 20, 472, 300, false, true);
     dialog->addTab("Main");
-    dialog->addWidget(0, new PushButton(0, 0, 120, 36, "OK"));                    // (36, 68)-(156, 104)
-    dialog->addWidget(0, new CheckBox(0, 50, 200, 36, "On", true));              // (36, 118)
-    dialog->addWidget(0, new Label(0, 100, 200, 36, "Label"));                   // (36, 168)
-    dialog->addWidget(0, new Slider(0, 150, 300, 24, 0, 1, 0.5f));               // (36, 218)-(336, 242)
-    DropDownList* list = new DropDownList(0, 190, 192, 36);                      // (36, 258)-(228, 294)
+    dialog->addWidget(0, new PushButton(0, 0, 120, 36, "OK"));       // (36, 68)-(156, 104)
+    dialog->addWidget(0, new CheckBox(0, 50, 200, 36, "On", true));  // (36, 118)
+    dialog->addWidget(0, new Label(0, 100, 200, 36, "Label"));       // (36, 168)
+    dialog->addWidget(0, new Slider(0, 150, 300, 24, 0, 1, 0.5f));   // (36, 218)-(336, 242)
+    DropDownList* list = new DropDownList(0, 190, 192, 36);          // (36, 258)-(228, 294)
     list->addItem("A");
     list->addItem("B");
     list->selectedItem = 0;
@@ -181,7 +189,11 @@ TEST_F(DialogReadbackTest, DialogWithEveryWidgetKind) {
     const Rgb background = {0, 0, 51};
     const Rgb dialogInside = blendOver(0.75f, 1, 0.5f, 0.65f, background);
     const Rgb black = {0, 0, 0}, white = {255, 255, 255};
-    struct { const char* what; int x, y; Rgb expected; } probes[] = {
+    struct {
+        const char* what;
+        int x, y;
+        Rgb expected;
+    } probes[] = {
         {"background", 5, 5, background},
         {"dialog inside", 420, 200, dialogInside},
         {"push button fill", 45, 90, {128, 191, 255}},

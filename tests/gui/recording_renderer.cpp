@@ -31,8 +31,9 @@ void RecordingRenderer::drawSolid2D(Primitive primitive, const vec2* vertices, u
 void RecordingRenderer::drawTextured2D(Primitive primitive, const TexVertex* vertices, unsigned nVertices,
                                        TextureID texture, SamplerStateID samplerState, BlendStateID blendState,
                                        DepthStateID depthState, const vec4* color) {
-    RecordedDraw draw{true, primitive, std::vector<TexVertex>(vertices, vertices + nVertices), texture,
-                      samplerState, blendState, depthState, color != nullptr, {}};
+    RecordedDraw draw{true,       primitive,        std::vector<TexVertex>(vertices, vertices + nVertices),
+                      texture,    samplerState,     blendState,
+                      depthState, color != nullptr, {}};
     if (color != nullptr) draw.color = *color;
     draws.push_back(draw);
 }

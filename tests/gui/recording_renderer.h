@@ -63,8 +63,8 @@ public:
     TextureID addDepthTarget(int, int, int, FORMAT, int, SamplerStateID, unsigned) override { return ID_NONE; }
     bool resizeRenderTarget(TextureID, int, int, int, int) override { return false; }
     void removeTexture(TextureID) override {}
-    ShaderID addShader(const char*, const char*, const char*, int, int, int, const char*, const char*, const char*,
-                       int, int, int) override {
+    ShaderID addShader(const char*, const char*, const char*, int, int, int, const char*, const char*, const char*, int,
+                       int, int) override {
         return ID_NONE;
     }
     VertexFormatID addVertexFormat(const VertexAttribDesc*, unsigned, ShaderID) override { return ID_NONE; }

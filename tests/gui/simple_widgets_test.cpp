@@ -119,7 +119,10 @@ TEST(Label, IsDisabledAndKeepsItsText) {
 // ---- slider -------------------------------------------------------
 
 TEST(Slider, PressMapsTheTrackOntoTheRange) {
-    struct { int px; float value; } cases[] = {
+    struct {
+        int px;
+        float value;
+    } cases[] = {
         {12, 0.0005f}, {150, 0.00525f}, {288, 0.01f}, {0, 0.0005f}, {300, 0.01f},
     };
     for (auto& c : cases) {

@@ -42,9 +42,12 @@ protected:
 TEST(Widget, ContainsPointIsInclusiveOnAllFourSides) {
     std::vector<std::string> log;
     ProbeWidget widget("w", &log, 10, 20, 30, 40);
-    struct { int px, py; bool inside; } cases[] = {
-        {10, 20, true},  {40, 60, true},  {40, 20, true}, {10, 60, true}, {25, 40, true},
-        {9, 40, false},  {41, 40, false}, {25, 19, false}, {25, 61, false},
+    struct {
+        int px, py;
+        bool inside;
+    } cases[] = {
+        {10, 20, true}, {40, 60, true},  {40, 20, true},  {10, 60, true},  {25, 40, true},
+        {9, 40, false}, {41, 40, false}, {25, 19, false}, {25, 61, false},
     };
     for (auto& c : cases) EXPECT_EQ(widget.containsPoint(c.px, c.py), c.inside) << c.px << ", " << c.py;
 }

@@ -19,12 +19,15 @@ float bitsToFloat(uint32_t bits) {
 
 TEST(PixelMath, HalfFromFloat) {
     const std::pair<float, uint16_t> cases[] = {
-        {1.0f, 0x3C00},           {-2.0f, 0xC000},          {65504.0f, 0x7BFF},   {65520.0f, 0x7C00},
-        {ldexpf(1, -24), 0x0001}, {ldexpf(1, -25), 0x0001}, {ldexpf(1, -26), 0},  {INFINITY, 0x7C00},
-        {-INFINITY, 0xFC00},      {0.0f, 0},                {-0.0f, 0x8000},      {1e30f, 0x7C00},
+        {1.0f, 0x3C00},           {-2.0f, 0xC000},
+        {65504.0f, 0x7BFF},       {65520.0f, 0x7C00},
+        {ldexpf(1, -24), 0x0001}, {ldexpf(1, -25), 0x0001},
+        {ldexpf(1, -26), 0},      {INFINITY, 0x7C00},
+        {-INFINITY, 0xFC00},      {0.0f, 0},
+        {-0.0f, 0x8000},          {1e30f, 0x7C00},
         {ldexpf(1, -14), 0x0400},  // smallest normal
     };
-    for (const auto &c : cases) EXPECT_EQ(halfFromFloat(c.first), c.second) << c.first;
+    for (const auto& c : cases) EXPECT_EQ(halfFromFloat(c.first), c.second) << c.first;
 
     // NaNs stay NaNs, also when only low mantissa bits are set.
     const uint32_t nans[] = {0x7FC00000, 0x7F800001, 0xFF800100};
@@ -56,12 +59,16 @@ TEST(PixelMath, FloatToRGB9E5) {
         uint32_t word;
     };
     const Case cases[] = {
-        {1.0f, 0.5f, 0.25f, 0x81010100}, {3.0f, 0, 0, 0x88000180}, {100000.0f, 1, 0, 0xF80001FF},
-        {0, 0, 0, 0},                    {ldexpf(1, -17), 0, 0, 0},
+        {1.0f, 0.5f, 0.25f, 0x81010100},
+        {3.0f, 0, 0, 0x88000180},
+        {100000.0f, 1, 0, 0xF80001FF},
+        {0, 0, 0, 0},
+        {ldexpf(1, -17), 0, 0, 0},
         // Left open by the format; here negatives and NaN count as 0.
-        {-5.0f, 1.0f, 0, 0x80020000},    {NAN, 1.0f, 0, 0x80020000},
+        {-5.0f, 1.0f, 0, 0x80020000},
+        {NAN, 1.0f, 0, 0x80020000},
     };
-    for (const Case &c : cases) EXPECT_EQ(floatToRGB9E5(c.r, c.g, c.b), c.word) << c.r << " " << c.g << " " << c.b;
+    for (const Case& c : cases) EXPECT_EQ(floatToRGB9E5(c.r, c.g, c.b), c.word) << c.r << " " << c.g << " " << c.b;
 
     // The largest channel never carries into its neighbour's bits.
     for (float v = 0.001f; v < 60000.0f; v *= 1.01f) {
@@ -90,7 +97,7 @@ TEST(PixelMath, RGBEAndClamp) {
 }
 
 template <typename T>
-std::vector<T> valuesOf(const Image &image, size_t count) {
+std::vector<T> valuesOf(const Image& image, size_t count) {
     std::vector<T> values(count);
     memcpy(values.data(), image.pixels, count * sizeof(T));
     return values;
@@ -180,15 +187,15 @@ TEST(Convert, UnsupportedPairsLeaveTheImageAlone) {
         FORMAT from, to;
     };
     const Case cases[] = {
-        {FORMAT_RGBE8, FORMAT_RGB32F}, {FORMAT_RGB565, FORMAT_RGB8},  {FORMAT_RGB565, FORMAT_RGB565},
-        {FORMAT_RGBA8, FORMAT_RGBA16I}, {FORMAT_RGBA8, FORMAT_DXT1},   {FORMAT_RGB9E5, FORMAT_RGB32F},
-        {FORMAT_R16UI, FORMAT_R8},     {FORMAT_RGBA8, FORMAT_RGBE8},
+        {FORMAT_RGBE8, FORMAT_RGB32F},  {FORMAT_RGB565, FORMAT_RGB8}, {FORMAT_RGB565, FORMAT_RGB565},
+        {FORMAT_RGBA8, FORMAT_RGBA16I}, {FORMAT_RGBA8, FORMAT_DXT1},  {FORMAT_RGB9E5, FORMAT_RGB32F},
+        {FORMAT_R16UI, FORMAT_R8},      {FORMAT_RGBA8, FORMAT_RGBE8},
     };
     const unsigned char bytes[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Image image;
         ASSERT_TRUE(image.loadFromMemory(bytes, c.from, 1, 1)) << c.from;
-        unsigned char *before = image.pixels;
+        unsigned char* before = image.pixels;
         EXPECT_FALSE(image.convert(c.to)) << c.from << " to " << c.to;
         EXPECT_EQ(image.format, c.from);
         EXPECT_EQ(image.pixels, before);
@@ -196,7 +203,7 @@ TEST(Convert, UnsupportedPairsLeaveTheImageAlone) {
     }
     Image same;
     ASSERT_TRUE(same.loadFromMemory(bytes, FORMAT_RGBA8, 1, 1));
-    unsigned char *before = same.pixels;
+    unsigned char* before = same.pixels;
     EXPECT_TRUE(same.convert(FORMAT_RGBA8));
     EXPECT_EQ(same.pixels, before);
 }
@@ -209,7 +216,7 @@ TEST(Convert, EveryLevelAndFaceOfACubeChain) {
     cube.mipCount = 7;
     size_t count = cube.getPixelCount(7);
     ASSERT_EQ(count, 6u * 5461u);
-    cube.pixels = (unsigned char *)malloc(count);
+    cube.pixels = (unsigned char*)malloc(count);
     for (size_t i = 0; i < count; i++) cube.pixels[i] = (unsigned char)(i % 200);
     ASSERT_TRUE(cube.convert(FORMAT_RGBA8));
     ASSERT_EQ(cube.getMipChainSize(0, 7), count * 4);
@@ -220,4 +227,4 @@ TEST(Convert, EveryLevelAndFaceOfACubeChain) {
     EXPECT_EQ(cube.getPixels(6) + 5 * 4, cube.pixels + 4 * last);
 }
 
-} // namespace
+}  // namespace

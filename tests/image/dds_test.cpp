@@ -11,13 +11,13 @@
 
 namespace {
 
-uint32_t field(const Bytes &file, size_t offset) {
-    const unsigned char *p = file.data.data() + offset;
+uint32_t field(const Bytes& file, size_t offset) {
+    const unsigned char* p = file.data.data() + offset;
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // Fills a whole chain with a byte pattern that differs per byte.
-void makeImage(Image &image, FORMAT format, int width, int height, int depth, int mipCount, unsigned seed = 1) {
+void makeImage(Image& image, FORMAT format, int width, int height, int depth, int mipCount, unsigned seed = 1) {
     image.free();
     image.format = format;
     image.width = width;
@@ -25,11 +25,11 @@ void makeImage(Image &image, FORMAT format, int width, int height, int depth, in
     image.depth = depth;
     image.mipCount = mipCount;
     size_t size = image.getMipChainSize(0, mipCount);
-    image.pixels = (unsigned char *)malloc(size);
+    image.pixels = (unsigned char*)malloc(size);
     for (size_t i = 0; i < size; i++) image.pixels[i] = (unsigned char)(i * 7 + seed + i / 251);
 }
 
-std::string saved(const Image &image, const char *name) {
+std::string saved(const Image& image, const char* name) {
     std::string path = scratchPath(name);
     EXPECT_TRUE(image.saveDDS(path.c_str())) << imageLastError();
     return path;
@@ -47,15 +47,15 @@ Bytes ddsFile(int width, int height, uint32_t fourCC, uint32_t bitCount, uint32_
 }
 
 TEST(DDSWriter, RoundTripsEveryWritableFormat) {
-    const FORMAT formats[] = {FORMAT_R8,      FORMAT_RG8,     FORMAT_RGB8,    FORMAT_RGBA8,   FORMAT_R16,
-                              FORMAT_RGB10A2, FORMAT_RG16,    FORMAT_RGBA16,  FORMAT_R16F,    FORMAT_RG16F,
-                              FORMAT_RGBA16F, FORMAT_R32F,    FORMAT_RG32F,   FORMAT_RGBA32F, FORMAT_DXT1,
-                              FORMAT_DXT3,    FORMAT_DXT5,    FORMAT_ATI1N,   FORMAT_ATI2N,   FORMAT_RGB32F,
+    const FORMAT formats[] = {FORMAT_R8,      FORMAT_RG8,     FORMAT_RGB8,   FORMAT_RGBA8,   FORMAT_R16,
+                              FORMAT_RGB10A2, FORMAT_RG16,    FORMAT_RGBA16, FORMAT_R16F,    FORMAT_RG16F,
+                              FORMAT_RGBA16F, FORMAT_R32F,    FORMAT_RG32F,  FORMAT_RGBA32F, FORMAT_DXT1,
+                              FORMAT_DXT3,    FORMAT_DXT5,    FORMAT_ATI1N,  FORMAT_ATI2N,   FORMAT_RGB32F,
                               FORMAT_RGB9E5,  FORMAT_RG11B10F};
     // 2D with mips, a volume with mips, a cube with mips.
     const int shapes[][4] = {{16, 8, 1, 4}, {8, 8, 4, 3}, {8, 8, 0, 4}};
     for (FORMAT format : formats) {
-        for (const int *shape : shapes) {
+        for (const int* shape : shapes) {
             Image image;
             makeImage(image, format, shape[0], shape[1], shape[2], shape[3]);
             size_t size = image.getMipChainSize(0, image.mipCount);
@@ -77,7 +77,7 @@ TEST(DDSWriter, RoundTripsEveryWritableFormat) {
 
 TEST(DDSWriter, HeaderFieldsFollowTheImage) {
     struct Case {
-        const char *what;
+        const char* what;
         FORMAT format;
         int width, height, depth, mipCount;
         uint32_t flags, linearSize, caps, caps2, depthField, mipField, pfFlags, fourCC, bitCount;
@@ -92,7 +92,7 @@ TEST(DDSWriter, HeaderFieldsFollowTheImage) {
         {"RGB10A2", FORMAT_RGB10A2, 4, 4, 1, 1, 0x1007, 0, 0x1000, 0, 0, 0, 0x41, 0, 32},
         {"R8 luminance", FORMAT_R8, 4, 4, 1, 1, 0x1007, 0, 0x1000, 0, 0, 0, 0x20000, 0, 8},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Image image;
         makeImage(image, c.format, c.width, c.height, c.depth, c.mipCount);
         Bytes file = readFile(saved(image, "header.dds"));
@@ -142,10 +142,12 @@ TEST(DDSWriter, DX10HeaderForFormatsWithoutALegacyCode) {
         uint32_t dxgi, dimension, misc;
     };
     const Case cases[] = {
-        {FORMAT_RGB32F, 4, 4, 1, 6, 3, 0},     {FORMAT_RGB32F, 256, 1, 1, 6, 2, 0},
-        {FORMAT_RGB9E5, 4, 4, 4, 67, 4, 0},    {FORMAT_RG11B10F, 4, 4, 0, 26, 3, 4},
+        {FORMAT_RGB32F, 4, 4, 1, 6, 3, 0},
+        {FORMAT_RGB32F, 256, 1, 1, 6, 2, 0},
+        {FORMAT_RGB9E5, 4, 4, 4, 67, 4, 0},
+        {FORMAT_RG11B10F, 4, 4, 0, 26, 3, 4},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Image image;
         makeImage(image, c.format, c.width, c.height, c.depth, 1);
         Bytes file = readFile(saved(image, "dx10.dds"));
@@ -217,7 +219,7 @@ TEST(DDSReader, FirstLevelOnlyOfAPlainChain) {
 
 TEST(DDSReader, FormatFromBitCountAndMasks) {
     struct Case {
-        const char *what;
+        const char* what;
         uint32_t bitCount, rMask, bMask, aMask;
         FORMAT format;
     };
@@ -231,7 +233,7 @@ TEST(DDSReader, FormatFromBitCountAndMasks) {
         {"32 bits, R mask 0x3FF00000", 32, 0x3FF00000, 0x3FF, 0xC0000000, FORMAT_RGB10A2},
         {"32 bits otherwise", 32, 0xFF, 0xFF0000, 0xFF000000, FORMAT_RGBA8},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::string path = scratchPath("masks.dds");
         ASSERT_TRUE(writeFile(path, ddsFile(2, 2, 0, c.bitCount, c.rMask, c.bMask, c.aMask, 16)));
         Image image;
@@ -271,7 +273,7 @@ TEST(DDSReader, DX10FormatNumbers) {
         {2, FORMAT_RGBA32F}, {11, FORMAT_RGBA16}, {24, FORMAT_RGB10A2}, {28, FORMAT_RGBA8},
         {49, FORMAT_RG8},    {61, FORMAT_R8},     {71, FORMAT_DXT1},    {83, FORMAT_ATI2N},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         std::string path = scratchPath("dx10.dds");
         ASSERT_TRUE(writeFile(path, dx10File(c.first)));
         Image image;
@@ -315,4 +317,4 @@ TEST(DDSReader, MipCountBeyondTheChainIsCutToTheChain) {
     EXPECT_EQ(image.getPixels(3), nullptr);
 }
 
-} // namespace
+}  // namespace

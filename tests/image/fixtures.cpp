@@ -9,26 +9,26 @@
 
 #include <jpeglib.h>
 
-Bytes &Bytes::u8(unsigned v) {
+Bytes& Bytes::u8(unsigned v) {
     data.push_back((unsigned char)v);
     return *this;
 }
 
-Bytes &Bytes::u16(unsigned v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
+Bytes& Bytes::u16(unsigned v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
 
-Bytes &Bytes::u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+Bytes& Bytes::u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
 
-Bytes &Bytes::f32(float v) { return raw(&v, 4); }
+Bytes& Bytes::f32(float v) { return raw(&v, 4); }
 
-Bytes &Bytes::raw(const void *bytes, size_t size) {
-    const unsigned char *p = (const unsigned char *)bytes;
+Bytes& Bytes::raw(const void* bytes, size_t size) {
+    const unsigned char* p = (const unsigned char*)bytes;
     data.insert(data.end(), p, p + size);
     return *this;
 }
 
-Bytes &Bytes::text(const char *chars) { return raw(chars, strlen(chars)); }
+Bytes& Bytes::text(const char* chars) { return raw(chars, strlen(chars)); }
 
-Bytes &Bytes::zeros(size_t count) {
+Bytes& Bytes::zeros(size_t count) {
     data.insert(data.end(), count, 0);
     return *this;
 }
@@ -49,25 +49,25 @@ struct ScratchFolder {
     }
 };
 
-} // namespace
+}  // namespace
 
-std::string scratchPath(const std::string &name) {
+std::string scratchPath(const std::string& name) {
     static ScratchFolder folder;
     return folder.path + "/" + name;
 }
 
-bool writeFile(const std::string &path, const void *bytes, size_t size) {
-    FILE *file = fopen(path.c_str(), "wb");
+bool writeFile(const std::string& path, const void* bytes, size_t size) {
+    FILE* file = fopen(path.c_str(), "wb");
     if (!file) return false;
     bool ok = size == 0 || fwrite(bytes, 1, size, file) == size;
     return fclose(file) == 0 && ok;
 }
 
-bool writeFile(const std::string &path, const Bytes &bytes) { return writeFile(path, bytes.data.data(), bytes.size()); }
+bool writeFile(const std::string& path, const Bytes& bytes) { return writeFile(path, bytes.data.data(), bytes.size()); }
 
-Bytes readFile(const std::string &path) {
+Bytes readFile(const std::string& path) {
     Bytes bytes;
-    FILE *file = fopen(path.c_str(), "rb");
+    FILE* file = fopen(path.c_str(), "rb");
     if (!file) return bytes;
     unsigned char buffer[65536];
     size_t got;
@@ -76,12 +76,13 @@ Bytes readFile(const std::string &path) {
     return bytes;
 }
 
-bool fileExists(const std::string &path) {
+bool fileExists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
 }
 
-Bytes tgaHeader(int type, int width, int height, int pixelDepth, int colourMapLength, int colourMapEntryBits, int idLength) {
+Bytes tgaHeader(int type, int width, int height, int pixelDepth, int colourMapLength, int colourMapEntryBits,
+                int idLength) {
     Bytes b;
     b.u8(unsigned(idLength)).u8(colourMapLength ? 1 : 0).u8(unsigned(type));
     b.u16(0).u16(unsigned(colourMapLength)).u8(unsigned(colourMapEntryBits));
@@ -107,7 +108,8 @@ Bytes pcxHeader(int width, int height, int bitsPerPlane, int planes) {
     return b;
 }
 
-Bytes krinHeader(uint32_t version, const char *formatName, int width, int height, int depth, int mipCount, uint32_t extraSize) {
+Bytes krinHeader(uint32_t version, const char* formatName, int width, int height, int depth, int mipCount,
+                 uint32_t extraSize) {
     Bytes b;
     char name[8] = {};
     memcpy(name, formatName, strnlen(formatName, sizeof(name)));
@@ -117,7 +119,7 @@ Bytes krinHeader(uint32_t version, const char *formatName, int width, int height
     return b;
 }
 
-Bytes hdrHeader(const char *resolutionLine) {
+Bytes hdrHeader(const char* resolutionLine) {
     Bytes b;
     b.text("#?RADIANCE\n").text("FORMAT=32-bit_rle_rgbe\n").text("\n").text(resolutionLine);
     return b;
@@ -141,7 +143,7 @@ std::vector<unsigned char> photoPixels(int width, int height, int channels) {
                 rgb[1] = 0.3f + 0.2f * du + grain;
                 rgb[2] = 0.2f + grain;
             }
-            unsigned char *p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * size_t(channels)];
+            unsigned char* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * size_t(channels)];
             for (int c = 0; c < channels; c++) {
                 float value = channels == 1 ? (rgb[0] + rgb[1] + rgb[2]) / 3.0f : rgb[c];
                 value = value < 0 ? 0 : value > 1 ? 1 : value;
@@ -157,13 +159,13 @@ namespace {
 // Compresses the rows with libjpeg into memory; `configure` sets what
 // differs from the library's defaults.
 template <class Configure>
-Bytes compressJPEG(const unsigned char *pixels, int width, int height, int components, J_COLOR_SPACE inSpace,
+Bytes compressJPEG(const unsigned char* pixels, int width, int height, int components, J_COLOR_SPACE inSpace,
                    Configure configure) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
     jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
+    unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = JDIMENSION(width);
@@ -187,17 +189,17 @@ Bytes compressJPEG(const unsigned char *pixels, int width, int height, int compo
 
 }  // namespace
 
-Bytes encodePrintJPEG(const unsigned char *pixels, int width, int height, PrintColourSpace space) {
-    return compressJPEG(pixels, width, height, 4, JCS_CMYK, [&](jpeg_compress_struct &info) {
+Bytes encodePrintJPEG(const unsigned char* pixels, int width, int height, PrintColourSpace space) {
+    return compressJPEG(pixels, width, height, 4, JCS_CMYK, [&](jpeg_compress_struct& info) {
         jpeg_set_quality(&info, 95, TRUE);
         jpeg_set_colorspace(&info, space == ADOBE_YCCK ? JCS_YCCK : JCS_CMYK);
         info.write_Adobe_marker = space != PLAIN_CMYK;
     });
 }
 
-Bytes encodeJPEG(const unsigned char *pixels, int width, int height, int channels, int quality, bool progressive) {
+Bytes encodeJPEG(const unsigned char* pixels, int width, int height, int channels, int quality, bool progressive) {
     return compressJPEG(pixels, width, height, channels, channels == 1 ? JCS_GRAYSCALE : JCS_RGB,
-                        [&](jpeg_compress_struct &info) {
+                        [&](jpeg_compress_struct& info) {
                             jpeg_set_quality(&info, quality, TRUE);
                             if (progressive) jpeg_simple_progression(&info);
                         });

@@ -21,7 +21,7 @@ void removeFolder() {
     if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", folder.c_str());
 }
 
-const std::string &inputPath() {
+const std::string& inputPath() {
     static std::string path;
     if (path.empty()) {
         char pattern[] = "/tmp/varenna-fuzz-XXXXXX";
@@ -38,7 +38,7 @@ volatile unsigned sink;
 // One byte per page and the last byte of the block, of each level and of the
 // extra data: enough for the sanitizer to see a block shorter than claimed,
 // and quick on the large pictures a few header bytes can ask for.
-void touchAll(Image &image) {
+void touchAll(Image& image) {
     unsigned sum = 0;
     size_t size = image.getMipChainSize(0, image.mipCount);
     for (size_t i = 0; i < size; i += 4096) sum += image.pixels[i];
@@ -51,7 +51,7 @@ void touchAll(Image &image) {
     sink = sum;
 }
 
-void loadAndUse(const char *path, unsigned flags) {
+void loadAndUse(const char* path, unsigned flags) {
     Image image;
     if (!image.loadImage(path, flags)) return;
     if (image.format != FORMAT_NONE) touchAll(image);
@@ -61,11 +61,11 @@ void loadAndUse(const char *path, unsigned flags) {
     if (image.unpackImage() || image.convert(FORMAT_RGBA8)) touchAll(image);
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::string &path = inputPath();
-    FILE *file = fopen(path.c_str(), "wb");
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = inputPath();
+    FILE* file = fopen(path.c_str(), "wb");
     if (!file) abort();
     if (size && fwrite(data, 1, size, file) != size) abort();
     fclose(file);

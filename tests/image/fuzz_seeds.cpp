@@ -15,7 +15,7 @@ namespace {
 std::string folder;
 int written = 0;
 
-void seed(const Bytes &bytes) {
+void seed(const Bytes& bytes) {
     std::string path = folder + "/seed" + std::to_string(written++) + FUZZ_EXTENSION;
     if (!writeFile(path, bytes)) {
         fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -33,11 +33,11 @@ void ddsSeeds() {
         FORMAT format;
         int width, height, depth, mipCount;
     } shapes[] = {
-        {FORMAT_RGBA8, 4, 4, 1, 3}, {FORMAT_RGB8, 3, 2, 1, 1},   {FORMAT_DXT1, 8, 8, 0, 2},
-        {FORMAT_DXT5, 4, 4, 1, 1},  {FORMAT_R16F, 2, 2, 2, 2},   {FORMAT_RGB32F, 2, 1, 1, 1},
+        {FORMAT_RGBA8, 4, 4, 1, 3},   {FORMAT_RGB8, 3, 2, 1, 1},  {FORMAT_DXT1, 8, 8, 0, 2},
+        {FORMAT_DXT5, 4, 4, 1, 1},    {FORMAT_R16F, 2, 2, 2, 2},  {FORMAT_RGB32F, 2, 1, 1, 1},
         {FORMAT_RGB10A2, 2, 2, 0, 1}, {FORMAT_ATI2N, 4, 8, 1, 2},
     };
-    for (const auto &s : shapes) {
+    for (const auto& s : shapes) {
         Image image;
         image.format = s.format;
         image.width = s.width;
@@ -45,7 +45,7 @@ void ddsSeeds() {
         image.depth = s.depth;
         image.mipCount = s.mipCount;
         size_t size = image.getMipChainSize(0, s.mipCount);
-        image.pixels = (unsigned char *)malloc(size);
+        image.pixels = (unsigned char*)malloc(size);
         for (size_t i = 0; i < size; i++) image.pixels[i] = (unsigned char)(i * 31);
         std::string path = folder + "/seed" + std::to_string(written++) + ".dds";
         if (!image.saveDDS(path.c_str())) exit(1);
@@ -131,13 +131,13 @@ void pcxSeeds() {
     seed(patterned(padded, 24));
 }
 
-} // namespace
+}  // namespace
 
 void pngSeeds() {
     const FORMAT formats[] = {FORMAT_R8, FORMAT_RG8, FORMAT_RGB8, FORMAT_RGBA8};
     for (FORMAT format : formats) {
         Image image;
-        unsigned char *pixels = image.create(format, 5, 3);
+        unsigned char* pixels = image.create(format, 5, 3);
         if (!pixels) exit(1);
         for (size_t i = 0; i < image.getMipChainSize(0, 1); i++) pixels[i] = (unsigned char)(i * 29 + 3);
         std::string path = folder + "/seed" + std::to_string(written++) + ".png";
@@ -145,20 +145,28 @@ void pngSeeds() {
     }
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: %s corpus-folder\n", argv[0]);
         return 2;
     }
     folder = argv[1];
-    const char *extension = FUZZ_EXTENSION;
-    if (!strcmp(extension, ".dds")) ddsSeeds();
-    else if (!strcmp(extension, ".krin")) krinSeeds();
-    else if (!strcmp(extension, ".hdr")) hdrSeeds();
-    else if (!strcmp(extension, ".jpg")) jpegSeeds();
-    else if (!strcmp(extension, ".tga")) tgaSeeds();
-    else if (!strcmp(extension, ".bmp")) bmpSeeds();
-    else if (!strcmp(extension, ".pcx")) pcxSeeds();
-    else if (!strcmp(extension, ".png")) pngSeeds();
+    const char* extension = FUZZ_EXTENSION;
+    if (!strcmp(extension, ".dds"))
+        ddsSeeds();
+    else if (!strcmp(extension, ".krin"))
+        krinSeeds();
+    else if (!strcmp(extension, ".hdr"))
+        hdrSeeds();
+    else if (!strcmp(extension, ".jpg"))
+        jpegSeeds();
+    else if (!strcmp(extension, ".tga"))
+        tgaSeeds();
+    else if (!strcmp(extension, ".bmp"))
+        bmpSeeds();
+    else if (!strcmp(extension, ".pcx"))
+        pcxSeeds();
+    else if (!strcmp(extension, ".png"))
+        pngSeeds();
     return 0;
 }

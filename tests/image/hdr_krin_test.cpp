@@ -13,7 +13,7 @@ namespace {
 
 using Pixels = std::vector<unsigned char>;
 
-bool load(Image &image, const std::string &name, const Bytes &file) {
+bool load(Image& image, const std::string& name, const Bytes& file) {
     std::string path = scratchPath(name);
     EXPECT_TRUE(writeFile(path, file));
     return image.loadImage(path.c_str());
@@ -48,7 +48,7 @@ TEST(HDRReader, RunLengthRowsFillEachChannelInTurn) {
     ASSERT_EQ(image.width, 8);
     const unsigned char red[8] = {0x40, 0x40, 0x40, 0x40, 0x40, 1, 2, 3};
     for (int x = 0; x < 8; x++) {
-        const unsigned char *p = image.pixels + 4 * x;
+        const unsigned char* p = image.pixels + 4 * x;
         EXPECT_EQ(p[0], red[x]) << x;
         EXPECT_EQ(p[1], 0x11);
         EXPECT_EQ(p[2], x);
@@ -159,7 +159,7 @@ TEST(KRINReader, DXT1PlanesGoToTheirBlockBytes) {
     Image image;
     ASSERT_TRUE(load(image, "dxt1.krin", file)) << imageLastError();
     for (int j = 0; j < 4; j++) {
-        const unsigned char *block = image.pixels + 8 * j;
+        const unsigned char* block = image.pixels + 8 * j;
         EXPECT_EQ(block[0] | block[1] << 8, 0x1000 + j);
         EXPECT_EQ(block[2] | block[3] << 8, 0x2000 + j);
         EXPECT_EQ(uint32_t(block[4] | block[5] << 8 | block[6] << 16) | uint32_t(block[7]) << 24, 0x30000000u + j);
@@ -170,7 +170,7 @@ TEST(KRINReader, DXT1PlanesGoToTheirBlockBytes) {
 // interleaved blocks in memory: the colour planes level by level, then the
 // single-channel planes level by level (ATI2N: each group, then the same
 // group of channel 2).
-Bytes planeLayout(const Image &image) {
+Bytes planeLayout(const Image& image) {
     Bytes payload;
     size_t blockSize = size_t(getBytesPerPixel(image.format));
     auto plane = [&](int level, size_t offset, size_t size) {
@@ -206,7 +206,7 @@ TEST(KRINReader, BlockPlanesOfEveryLevelRebuildInterleavedBlocks) {
         expected.depth = 1;
         expected.mipCount = 3;
         size_t size = expected.getMipChainSize(0, 3);
-        expected.pixels = (unsigned char *)malloc(size);
+        expected.pixels = (unsigned char*)malloc(size);
         for (size_t i = 0; i < size; i++) expected.pixels[i] = (unsigned char)(i * 37 + i / 7);
 
         Bytes file = krinHeader(1, getFormatName(format), 16, 8, 1, 3);
@@ -234,11 +234,10 @@ TEST(KRINReader, RefusesBadFiles) {
         {"zero mip count", krinHeader(1, "R8", 4, 4, 1, 0).zeros(16)},
         {"huge size from a tiny file", krinHeader(1, "RGBA32F", 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 1).zeros(16)},
         // 1920765704 x 1920769830 x 5 bytes is 2^64 - 16: with the extra data the sum passes 2^64.
-        {"payload and extra data summing past 2^64",
-         krinHeader(2, "R8", 1920765704, 1920769830, 5, 1, 32).zeros(64)},
+        {"payload and extra data summing past 2^64", krinHeader(2, "R8", 1920765704, 1920769830, 5, 1, 32).zeros(64)},
         {"header cut short", Bytes().text("KRIN").u32(1)},
     };
     expectRefused("bad.krin", cases);
 }
 
-} // namespace
+}  // namespace

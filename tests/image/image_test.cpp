@@ -7,7 +7,7 @@
 
 namespace {
 
-Image *shaped(Image &image, FORMAT format, int width, int height, int depth, int mipCount) {
+Image* shaped(Image& image, FORMAT format, int width, int height, int depth, int mipCount) {
     image.format = format;
     image.width = width;
     image.height = height;
@@ -17,7 +17,7 @@ Image *shaped(Image &image, FORMAT format, int width, int height, int depth, int
 }
 
 struct ChainCase {
-    const char *what;
+    const char* what;
     FORMAT format;
     int width, height, depth;
     int firstLevel, levelCount;
@@ -40,7 +40,7 @@ TEST(ImageLayout, MipChainSizes) {
         {"volume level 3 is 2x2x1", FORMAT_R8, 16, 16, 4, 3, 1, 4},
         {"zero levels", FORMAT_RGBA8, 16, 16, 1, 0, 0, 0},
     };
-    for (const ChainCase &c : cases) {
+    for (const ChainCase& c : cases) {
         Image image;
         shaped(image, c.format, c.width, c.height, c.depth, 1);
         EXPECT_EQ(image.getMipChainSize(c.firstLevel, c.levelCount), c.bytes) << c.what;
@@ -112,24 +112,20 @@ TEST(FormatTable, RowsMatchTheFormatList) {
     struct Row {
         FORMAT format;
         int bytes, channels, dxgi;
-        const char *name;
+        const char* name;
     };
     const Row rows[] = {
-        {FORMAT_NONE, 0, 0, 0, "NONE"},        {FORMAT_R8, 1, 1, 61, "R8"},
-        {FORMAT_RGB8, 3, 3, 0, "RGB8"},        {FORMAT_RGBA8, 4, 4, 28, "RGBA8"},
-        {FORMAT_RGBA16, 8, 4, 11, "RGBA16"},   {FORMAT_RGB16F, 6, 3, 0, "RGB16F"},
-        {FORMAT_RGB32F, 12, 3, 6, "RGB32F"},   {FORMAT_RGBA32F, 16, 4, 2, "RGBA32F"},
-        {FORMAT_R16I, 2, 1, 59, nullptr},      {FORMAT_RGB32I, 12, 3, 8, nullptr},
-        {FORMAT_RG32UI, 8, 2, 17, nullptr},    {FORMAT_RGBE8, 4, 3, 0, "RGBE8"},
-        {FORMAT_RGB9E5, 4, 3, 67, nullptr},    {FORMAT_RG11B10F, 4, 3, 26, nullptr},
-        {FORMAT_RGB565, 2, 3, 85, "RGB565"},   {FORMAT_RGBA4, 2, 4, 0, "RGBA4"},
-        {FORMAT_RGB10A2, 4, 4, 24, "RGB10A2"}, {FORMAT_D16, 0, 1, 55, nullptr},
-        {FORMAT_D24S8, 0, 2, 45, nullptr},     {FORMAT_D32F, 0, 1, 40, nullptr},
-        {FORMAT_DXT1, 8, 3, 71, "DXT1"},       {FORMAT_DXT3, 16, 4, 74, "DXT3"},
-        {FORMAT_DXT5, 16, 4, 77, "DXT5"},      {FORMAT_ATI1N, 8, 1, 80, "ATI1N"},
+        {FORMAT_NONE, 0, 0, 0, "NONE"},      {FORMAT_R8, 1, 1, 61, "R8"},           {FORMAT_RGB8, 3, 3, 0, "RGB8"},
+        {FORMAT_RGBA8, 4, 4, 28, "RGBA8"},   {FORMAT_RGBA16, 8, 4, 11, "RGBA16"},   {FORMAT_RGB16F, 6, 3, 0, "RGB16F"},
+        {FORMAT_RGB32F, 12, 3, 6, "RGB32F"}, {FORMAT_RGBA32F, 16, 4, 2, "RGBA32F"}, {FORMAT_R16I, 2, 1, 59, nullptr},
+        {FORMAT_RGB32I, 12, 3, 8, nullptr},  {FORMAT_RG32UI, 8, 2, 17, nullptr},    {FORMAT_RGBE8, 4, 3, 0, "RGBE8"},
+        {FORMAT_RGB9E5, 4, 3, 67, nullptr},  {FORMAT_RG11B10F, 4, 3, 26, nullptr},  {FORMAT_RGB565, 2, 3, 85, "RGB565"},
+        {FORMAT_RGBA4, 2, 4, 0, "RGBA4"},    {FORMAT_RGB10A2, 4, 4, 24, "RGB10A2"}, {FORMAT_D16, 0, 1, 55, nullptr},
+        {FORMAT_D24S8, 0, 2, 45, nullptr},   {FORMAT_D32F, 0, 1, 40, nullptr},      {FORMAT_DXT1, 8, 3, 71, "DXT1"},
+        {FORMAT_DXT3, 16, 4, 74, "DXT3"},    {FORMAT_DXT5, 16, 4, 77, "DXT5"},      {FORMAT_ATI1N, 8, 1, 80, "ATI1N"},
         {FORMAT_ATI2N, 16, 2, 83, "ATI2N"},
     };
-    for (const Row &row : rows) {
+    for (const Row& row : rows) {
         EXPECT_EQ(getBytesPerPixel(row.format), row.bytes) << row.format;
         EXPECT_EQ(Image::getChannelCount(row.format), row.channels) << row.format;
         EXPECT_EQ(getDXGIFormat(row.format), row.dxgi) << row.format;
@@ -146,7 +142,7 @@ TEST(FormatTable, RowsMatchTheFormatList) {
 TEST(FormatTable, NameTableHas26RowsAndIgnoresCase) {
     int named = 0;
     for (int format = 0; format < FORMAT_COUNT; format++) {
-        const char *name = getFormatName(format);
+        const char* name = getFormatName(format);
         if (!name) continue;
         named++;
         EXPECT_EQ(getFormatFromName(name), format) << name;
@@ -158,4 +154,4 @@ TEST(FormatTable, NameTableHas26RowsAndIgnoresCase) {
     EXPECT_EQ(getFormatFromName(""), FORMAT_NONE);
 }
 
-} // namespace
+}  // namespace

@@ -15,13 +15,13 @@
 
 namespace {
 
-std::vector<unsigned char> pixelsOf(const Image &image) {
+std::vector<unsigned char> pixelsOf(const Image& image) {
     return std::vector<unsigned char>(image.pixels, image.pixels + image.getMipChainSize(0, 1));
 }
 
 using Pixels = std::vector<unsigned char>;
 
-bool load(Image &image, const std::string &name, const Bytes &file) {
+bool load(Image& image, const std::string& name, const Bytes& file) {
     std::string path = scratchPath(name);
     EXPECT_TRUE(writeFile(path, file));
     return image.loadImage(path.c_str());
@@ -30,21 +30,21 @@ bool load(Image &image, const std::string &name, const Bytes &file) {
 // A 2x2 24-bit TGA: (bottom) blue, green / (top) red, white.
 Bytes tinyTGA() {
     Bytes b = tgaHeader(2, 2, 2, 24);
-    b.u8(255).u8(0).u8(0).u8(0).u8(255).u8(0);        // bottom row, blue-first: blue, green
-    b.u8(0).u8(0).u8(255).u8(255).u8(255).u8(255);    // top row: red, white
+    b.u8(255).u8(0).u8(0).u8(0).u8(255).u8(0);      // bottom row, blue-first: blue, green
+    b.u8(0).u8(0).u8(255).u8(255).u8(255).u8(255);  // top row: red, white
     return b;
 }
 
 TEST(LoadImage, DispatchesByTheLastExtensionIgnoringCase) {
-    const char *names[] = {"picture.TGA", "archive.tar.tga", "x.Tga"};
-    for (const char *name : names) {
+    const char* names[] = {"picture.TGA", "archive.tar.tga", "x.Tga"};
+    for (const char* name : names) {
         Image image;
         EXPECT_TRUE(load(image, name, tinyTGA())) << name << ": " << imageLastError();
         EXPECT_EQ(image.format, FORMAT_RGB8) << name;
     }
     Pixels photo = photoPixels(16, 8, 3);
-    const char *jpegNames[] = {"photo.JPG", "photo.Jpeg", "photo.jpg"};
-    for (const char *name : jpegNames) {
+    const char* jpegNames[] = {"photo.JPG", "photo.Jpeg", "photo.jpg"};
+    for (const char* name : jpegNames) {
         Image image;
         EXPECT_TRUE(load(image, name, encodeJPEG(photo.data(), 16, 8, 3, 90))) << name << ": " << imageLastError();
     }
@@ -90,9 +90,11 @@ TEST(JPEGReader, PhotographAndGreyscaleLoadWithTheirFormatAndSize) {
         bool progressive;
         FORMAT format;
     };
-    const Case cases[] = {{320, 200, 3, false, FORMAT_RGB8}, {67, 33, 1, false, FORMAT_R8},
-                          {320, 200, 3, true, FORMAT_RGB8}, {67, 33, 1, true, FORMAT_R8}};
-    for (const Case &c : cases) {
+    const Case cases[] = {{320, 200, 3, false, FORMAT_RGB8},
+                          {67, 33, 1, false, FORMAT_R8},
+                          {320, 200, 3, true, FORMAT_RGB8},
+                          {67, 33, 1, true, FORMAT_R8}};
+    for (const Case& c : cases) {
         Pixels source = photoPixels(c.width, c.height, c.channels);
         Image image;
         Bytes file = encodeJPEG(source.data(), c.width, c.height, c.channels, 95, c.progressive);
@@ -118,9 +120,9 @@ TEST(JPEGReader, CmykAndYcckShowTheirColoursAsRgb) {
         unsigned char inks[4];
         unsigned char rgb[3];
     };
-    const Patch patches[] = {{{255, 0, 0, 0}, {0, 255, 255}},     {{0, 255, 0, 0}, {255, 0, 255}},
-                             {{0, 0, 255, 0}, {255, 255, 0}},     {{0, 0, 0, 128}, {127, 127, 127}},
-                             {{0, 0, 0, 0}, {255, 255, 255}},     {{255, 0, 0, 128}, {0, 127, 127}}};
+    const Patch patches[] = {{{255, 0, 0, 0}, {0, 255, 255}}, {{0, 255, 0, 0}, {255, 0, 255}},
+                             {{0, 0, 255, 0}, {255, 255, 0}}, {{0, 0, 0, 128}, {127, 127, 127}},
+                             {{0, 0, 0, 0}, {255, 255, 255}}, {{255, 0, 0, 128}, {0, 127, 127}}};
     const int count = int(sizeof(patches) / sizeof(patches[0])), width = 8 * count, height = 8;
     for (PrintColourSpace space : {PLAIN_CMYK, ADOBE_CMYK, ADOBE_YCCK}) {
         SCOPED_TRACE(space);
@@ -136,7 +138,7 @@ TEST(JPEGReader, CmykAndYcckShowTheirColoursAsRgb) {
         ASSERT_EQ(image.format, FORMAT_RGB8);
         ASSERT_EQ(image.width, width);
         for (int p = 0; p < count; p++) {
-            const unsigned char *rgb = image.pixels + (size_t(4) * width + p * 8 + 4) * 3;  // the patch's middle
+            const unsigned char* rgb = image.pixels + (size_t(4) * width + p * 8 + 4) * 3;  // the patch's middle
             for (int c = 0; c < 3; c++)
                 EXPECT_NEAR(int(rgb[c]), int(patches[p].rgb[c]), 6) << "patch " << p << ", channel " << c;
         }
@@ -157,13 +159,14 @@ TEST(JPEGReader, CorruptFilesFailAndTheProcessLives) {
     noSOI.data[0] = 0x12;
     Bytes headerOnly;
     headerOnly.raw(good.data.data(), 20);
-    const Bytes *files[] = {&badPrecision, &noSOI, &headerOnly};
-    for (const Bytes *file : files) {
+    const Bytes* files[] = {&badPrecision, &noSOI, &headerOnly};
+    for (const Bytes* file : files) {
         Image image;
         EXPECT_FALSE(load(image, "corrupt.jpg", *file));
         EXPECT_EQ(image.pixels, nullptr);
         EXPECT_NE(strstr(imageLastError(), "corrupt.jpg: "), nullptr);
-        EXPECT_GT(strlen(imageLastError()), strlen(scratchPath("corrupt.jpg").c_str()) + 2) << "libjpeg's message is kept";
+        EXPECT_GT(strlen(imageLastError()), strlen(scratchPath("corrupt.jpg").c_str()) + 2)
+            << "libjpeg's message is kept";
     }
     Image empty;
     EXPECT_FALSE(load(empty, "empty.jpg", Bytes()));
@@ -203,7 +206,7 @@ struct ChildLimits {
 // Run in a child process: exits 0 when loading the file within the limits
 // fails with a message containing `expected`. A limit passed kills the
 // child (SIGKILL, SIGXCPU or SIGALRM), which fails the test too.
-[[noreturn]] void refuseInChild(const std::string &path, const char *expected, ChildLimits limits) {
+[[noreturn]] void refuseInChild(const std::string& path, const char* expected, ChildLimits limits) {
     rlimit limit;
     if (limits.addressSpace) {
         limit.rlim_cur = limit.rlim_max = limits.addressSpace;
@@ -232,7 +235,7 @@ constexpr rlim_t addressSpaceLimit = rlim_t(1) << 30;
 #endif
 
 // The SOF marker's height and width fields, big-endian.
-void setFrameSize(Bytes &file, unsigned char marker, unsigned width, unsigned height) {
+void setFrameSize(Bytes& file, unsigned char marker, unsigned width, unsigned height) {
     for (size_t i = 0; i + 8 < file.size(); i++) {
         if (file.data[i] == 0xFF && file.data[i + 1] == marker) {
             file.data[i + 5] = (unsigned char)(height >> 8);
@@ -270,7 +273,8 @@ TEST(JPEGReader, DecoderMemoryIsBoundedToo) {
     setFrameSize(file, 0xC2, 32768, 32768);
     std::string path = scratchPath("huge-coefficients.jpg");
     ASSERT_TRUE(writeFile(path, file));
-    EXPECT_EXIT(refuseInChild(path, "too large to decode", {addressSpaceLimit, 0, 0}), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(refuseInChild(path, "too large to decode", {addressSpaceLimit, 0, 0}), ::testing::ExitedWithCode(0),
+                "");
 }
 
 // Every scan walks every block of the frame, even an empty one: thousands of
@@ -294,8 +298,8 @@ TEST(JPEGReader, ScanCountIsBounded) {
 // Not one reader blocks on a named pipe (opening one for reading waits for a
 // writer) or reads a folder; both are refused at once.
 TEST(LoadImage, RefusesWhatIsNotARegularFile) {
-    const char *extensions[] = {".krin", ".dds", ".hdr", ".jpg", ".tga", ".bmp", ".pcx"};
-    for (const char *extension : extensions) {
+    const char* extensions[] = {".krin", ".dds", ".hdr", ".jpg", ".tga", ".bmp", ".pcx"};
+    for (const char* extension : extensions) {
         std::string pipe = scratchPath(std::string("pipe") + extension);
         ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0) << extension;
         EXPECT_EXIT(refuseInChild(pipe, "not a regular file", {0, 0, 10}), ::testing::ExitedWithCode(0), "")
@@ -310,7 +314,7 @@ TEST(LoadImage, RefusesWhatIsNotARegularFile) {
 
 // Writes `head` and extends the file with zeros to `size` bytes without
 // storing them (a sparse file).
-void writeSparse(const std::string &path, const Bytes &head, uint64_t size) {
+void writeSparse(const std::string& path, const Bytes& head, uint64_t size) {
     ASSERT_TRUE(writeFile(path, head));
     ASSERT_EQ(truncate(path.c_str(), off_t(size)), 0);
 }
@@ -331,7 +335,7 @@ TEST(LoadImage, EveryReaderRefusesMoreThanOneGiBOfPixels) {
     Bytes hdr = hdrHeader("-Y 8200 +X 32767\n");
     hdr.u8(2).u8(2).u8(0x7F).u8(0xFF);
     const struct {
-        const char *name;
+        const char* name;
         Bytes head;
         uint64_t size;
     } cases[] = {
@@ -345,10 +349,11 @@ TEST(LoadImage, EveryReaderRefusesMoreThanOneGiBOfPixels) {
         {"huge.dds", dds, 128 + uint64_t(16384) * 16400 * 4},
         {"huge.krin", krinHeader(1, "RGBA8", 16384, 16400, 1, 1), 32 + uint64_t(16384) * 16400 * 4},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         std::string path = scratchPath(c.name);
         writeSparse(path, c.head, c.size);
-        EXPECT_EXIT(refuseInChild(path, "is too large", {addressSpaceLimit, 0, 0}), ::testing::ExitedWithCode(0), "") << c.name;
+        EXPECT_EXIT(refuseInChild(path, "is too large", {addressSpaceLimit, 0, 0}), ::testing::ExitedWithCode(0), "")
+            << c.name;
         remove(path.c_str());
     }
 }
@@ -371,7 +376,7 @@ TEST(TGAReader, UncompressedRowsAreFlippedAndSwapped) {
 
 TEST(TGAReader, PixelDepthsAndColourMaps) {
     struct Case {
-        const char *what;
+        const char* what;
         Bytes file;
         FORMAT format;
         Pixels pixels;
@@ -396,7 +401,7 @@ TEST(TGAReader, PixelDepthsAndColourMaps) {
         {"8 bits with a colour map", mapped, FORMAT_RGB8, {90, 80, 70, 30, 20, 10}},
         {"8 bits grey after an image ID", grey, FORMAT_R8, {7, 9}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Image image;
         ASSERT_TRUE(load(image, "depths.tga", c.file)) << c.what << ": " << imageLastError();
         EXPECT_EQ(image.format, c.format) << c.what;
@@ -416,7 +421,7 @@ TEST(TGAReader, OriginBitsChooseTheStoredRowAndColumnOrder) {
         {0x10, {4, 3, 2, 1}},
         {0x30, {2, 1, 4, 3}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         for (int runLength : {0, 1}) {
             Bytes file = tgaHeader(runLength ? 11 : 3, 2, 2, 8);
             file.data[17] = (unsigned char)c.descriptor;
@@ -528,7 +533,7 @@ TEST(BMPReader, PaddedRowsLargerHeadersAndShortPalettes) {
 
 // Builds a 32-bit BMP of one row of pixels with the given masks, the masks
 // in a 124-byte information header or after a 40-byte one.
-Bytes bitFieldsBMP(const uint32_t masks[4], bool largeHeader, const std::vector<uint32_t> &row) {
+Bytes bitFieldsBMP(const uint32_t masks[4], bool largeHeader, const std::vector<uint32_t>& row) {
     uint32_t infoSize = largeHeader ? 124 : 40;
     uint32_t maskBytes = largeHeader ? 0 : 12;
     Bytes b;
@@ -547,25 +552,37 @@ Bytes bitFieldsBMP(const uint32_t masks[4], bool largeHeader, const std::vector<
 
 TEST(BMPReader, BitFieldMasksPlaceTheChannels) {
     const struct {
-        const char *what;
+        const char* what;
         uint32_t masks[4];  // red, green, blue, alpha
         bool largeHeader;
         std::vector<uint32_t> row;
         Pixels pixels;
     } cases[] = {
-        {"the usual blue-green-red-alpha order", {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, true, {0x80112233},
+        {"the usual blue-green-red-alpha order",
+         {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+         true,
+         {0x80112233},
          {0x11, 0x22, 0x33, 0x80}},
-        {"red-green-blue-alpha bytes", {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, true, {0x80112233},
+        {"red-green-blue-alpha bytes",
+         {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+         true,
+         {0x80112233},
          {0x33, 0x22, 0x11, 0x80}},
-        {"masks after a 40-byte header, no alpha: opaque", {0xFF000000, 0xFF0000, 0xFF00, 0}, false,
-         {0x11223344, 0x55667788}, {0x11, 0x22, 0x33, 255, 0x55, 0x66, 0x77, 255}},
-        {"10-bit channels scale to 8 bits", {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}, true,
-         {0xFFF00000 | (512u << 10) | 0}, {255, 128, 0, 255}},
+        {"masks after a 40-byte header, no alpha: opaque",
+         {0xFF000000, 0xFF0000, 0xFF00, 0},
+         false,
+         {0x11223344, 0x55667788},
+         {0x11, 0x22, 0x33, 255, 0x55, 0x66, 0x77, 255}},
+        {"10-bit channels scale to 8 bits",
+         {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000},
+         true,
+         {0xFFF00000 | (512u << 10) | 0},
+         {255, 128, 0, 255}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         Image image;
-        ASSERT_TRUE(load(image, "fields.bmp", bitFieldsBMP(c.masks, c.largeHeader, c.row))) << c.what << ": "
-                                                                                          << imageLastError();
+        ASSERT_TRUE(load(image, "fields.bmp", bitFieldsBMP(c.masks, c.largeHeader, c.row)))
+            << c.what << ": " << imageLastError();
         EXPECT_EQ(image.format, FORMAT_RGBA8) << c.what;
         EXPECT_EQ(pixelsOf(image), c.pixels) << c.what;
     }
@@ -654,4 +671,4 @@ TEST(PCXReader, RefusesBadFiles) {
     expectRefused("bad.pcx", cases);
 }
 
-} // namespace
+}  // namespace

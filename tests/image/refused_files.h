@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
-using BadFile = std::pair<const char *, Bytes>;  // what is wrong, the file
+using BadFile = std::pair<const char*, Bytes>;  // what is wrong, the file
 
 template <size_t N>
-void expectRefused(const char *fileName, const BadFile (&cases)[N]) {
+void expectRefused(const char* fileName, const BadFile (&cases)[N]) {
     std::string path = scratchPath(fileName);
-    for (const BadFile &c : cases) {
+    for (const BadFile& c : cases) {
         ASSERT_TRUE(writeFile(path, c.second));
         Image image;
         EXPECT_FALSE(image.loadImage(path.c_str())) << c.first;

@@ -14,7 +14,10 @@ TEST(Array, GrowsFromZeroToEightThenDoubles) {
     EXPECT_EQ(table.capacity, 0u);
     EXPECT_EQ(table.data, nullptr);
 
-    struct { unsigned index; unsigned capacityAfter; } steps[] = {
+    struct {
+        unsigned index;
+        unsigned capacityAfter;
+    } steps[] = {
         {0, 8}, {1, 8}, {7, 8}, {8, 16}, {15, 16}, {16, 32},
     };
     unsigned next = 0;

@@ -24,8 +24,7 @@ void fill(List<int>& list) {
 }
 
 void moveToValue(List<int>& list, int value) {
-    for (list.goToFirst(); list.current != nullptr && list.getCurrent() != value; list.goToNext()) {
-    }
+    for (list.goToFirst(); list.current != nullptr && list.getCurrent() != value; list.goToNext()) {}
     ASSERT_NE(list.current, nullptr);
 }
 
@@ -47,7 +46,11 @@ TEST(List, NewValuesGoToTheFront) {
 }
 
 TEST(List, MoveCurrentToFront) {
-    struct { int moved; std::vector<int> order; int last; } cases[] = {
+    struct {
+        int moved;
+        std::vector<int> order;
+        int last;
+    } cases[] = {
         {1, {1, 2, 3, 4}, 4},  // the first node: order unchanged
         {3, {3, 1, 2, 4}, 4},
         {4, {4, 1, 2, 3}, 3},  // the last node: its predecessor becomes last

@@ -54,10 +54,13 @@ TEST(Matrix, PitchYawRowsAreTheCameraBasis) {
     float wx = 0.3f, wy = -1.1f;
     mat4 m = pitchYawRotation(-wx, -wy);
     float cX = std::cos(wx), sX = std::sin(wx), cY = std::cos(wy), sY = std::sin(wy);
-    struct { int row; vec3 expected; } rows[] = {
-        {0, {cY, 0, sY}},              // side
-        {1, {-sX * sY, cX, sX * cY}},  // up
-        {2, {-cX * sY, -sX, cX * cY}}, // forward
+    struct {
+        int row;
+        vec3 expected;
+    } rows[] = {
+        {0, {cY, 0, sY}},               // side
+        {1, {-sX * sY, cX, sX * cY}},   // up
+        {2, {-cX * sY, -sX, cX * cY}},  // forward
     };
     for (auto& row : rows) {
         EXPECT_NEAR(m.at(row.row, 0), row.expected.x, 1e-6f) << "row " << row.row;
@@ -82,7 +85,10 @@ TEST(Matrix, DemoProjection) {
 
 TEST(Matrix, ZeroOneDepthAtNearAndFar) {
     mat4 p = toZeroOneDepth(perspectiveProjection(1.5f, 640, 480, 0.001f, 10.0f));
-    struct { float z; float depth; } cases[] = {{0.001f, 0.0f}, {10.0f, 1.0f}};
+    struct {
+        float z;
+        float depth;
+    } cases[] = {{0.001f, 0.0f}, {10.0f, 1.0f}};
     for (auto& c : cases) {
         vec4 clip = p * vec4{0, 0, c.z, 1};
         EXPECT_NEAR(clip.z / clip.w, c.depth, 1e-5f) << "eye z " << c.z;

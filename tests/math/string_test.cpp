@@ -7,7 +7,10 @@
 namespace {
 
 TEST(String, GrowsWhenTheTerminatorWouldReachTheLastByte) {
-    struct { unsigned length; unsigned capacity; } cases[] = {
+    struct {
+        unsigned length;
+        unsigned capacity;
+    } cases[] = {
         {0, 32}, {30, 32}, {31, 64}, {63, 64}, {64, 128}, {200, 256},
     };
     for (auto& c : cases) {
@@ -39,13 +42,12 @@ TEST(String, AppendKeepsTextAcrossGrowth) {
 }
 
 TEST(String, AppendFormat) {
-    struct { const char* name; std::string expected; } cases[] = {
-        {"int and doubled percent", "3%"},
-        {"unknown conversion dropped", "a"},
-        {"hex", "ff FF"},
-        {"floats", "1.500000 0.25"},
-        {"string", "name=compress.shd"},
-        {"line directive", "#line 12\n"},
+    struct {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"int and doubled percent", "3%"}, {"unknown conversion dropped", "a"}, {"hex", "ff FF"},
+        {"floats", "1.500000 0.25"},       {"string", "name=compress.shd"},     {"line directive", "#line 12\n"},
         {"trailing percent", "end"},
     };
     String s[7];

@@ -15,10 +15,10 @@ void expand565(uint16_t value, int rgb[3]) {
 int mixInSixths(int e0, int e1, int weight0, int weight1, BC1Rounding rounding) {
     const int sum = weight0 * e0 + weight1 * e1, divisor = weight0 + weight1;
     switch (rounding) {
-        case BC1_TRUNCATE: return 6 * (sum / divisor);
-        case BC1_ROUND: return 6 * ((2 * sum + divisor) / (2 * divisor));
-        case BC1_EXACT:
-        case BC1_ROUNDING_COUNT: break;
+    case BC1_TRUNCATE: return 6 * (sum / divisor);
+    case BC1_ROUND: return 6 * ((2 * sum + divisor) / (2 * divisor));
+    case BC1_EXACT:
+    case BC1_ROUNDING_COUNT: break;
     }
     return 6 * sum / divisor;  // exact: the divisor divides six
 }
@@ -43,11 +43,12 @@ void decodeBC1BlockInSixths(const uint8_t block[8], BC1Rounding rounding, int si
     for (int c = 0; c < 3; ++c) {
         palette[0][c] = 6 * e0[c];
         palette[1][c] = 6 * e1[c];
-        palette[2][c] = fourColours ? mixInSixths(e0[c], e1[c], 2, 1, rounding) : mixInSixths(e0[c], e1[c], 1, 1, rounding);
+        palette[2][c] =
+            fourColours ? mixInSixths(e0[c], e1[c], 2, 1, rounding) : mixInSixths(e0[c], e1[c], 1, 1, rounding);
         palette[3][c] = fourColours ? mixInSixths(e0[c], e1[c], 1, 2, rounding) : 0;
     }
-    const uint32_t indices = uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 |
-                             uint32_t(block[7]) << 24;
+    const uint32_t indices =
+        uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 | uint32_t(block[7]) << 24;
     for (int k = 0; k < 16; ++k) {
         const int* colour = palette[(indices >> (2 * k)) & 3];
         for (int c = 0; c < 3; ++c) sixths[k][c] = colour[c];

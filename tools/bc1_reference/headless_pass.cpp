@@ -41,8 +41,9 @@ bool HeadlessPass::setPicture(const Picture& picture, std::string* error) {
     source = ID_NONE;
     // A 2D texture whatever the size: the renderer makes a picture one texel
     // high a 1D texture, which the encoder's Texture2D reads as black.
-    const D3D10_TEXTURE2D_DESC desc = {UINT(picture.width), UINT(picture.height), 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM,
-                                       {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    const D3D10_TEXTURE2D_DESC desc = {
+        UINT(picture.width),   UINT(picture.height),       1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0},
+        D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     const D3D10_SUBRESOURCE_DATA texels = {picture.rgba.data(), UINT(picture.width) * 4, 0};
     ID3D10Texture2D* texture = nullptr;
     if (FAILED(d3dDevice->CreateTexture2D(&desc, &texels, &texture))) texture = nullptr;

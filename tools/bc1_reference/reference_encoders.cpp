@@ -114,11 +114,11 @@ void encodeStb(int mode, const Picture& picture, int threads, std::vector<uint8_
 void encodeWithReference(ReferenceEncoder encoder, const Picture& picture, int threads, std::vector<uint8_t>* blocks) {
     blocks->assign(size_t((picture.width + 3) / 4) * size_t((picture.height + 3) / 4) * BC1_BLOCK_BYTES, 0);
     switch (encoder) {
-        case REFERENCE_SQUISH_RANGE: encodeSquish(squish::kColourRangeFit, picture, threads, blocks); break;
-        case REFERENCE_SQUISH_CLUSTER: encodeSquish(squish::kColourClusterFit, picture, threads, blocks); break;
-        case REFERENCE_SQUISH_ITERATIVE: encodeSquish(squish::kColourIterativeClusterFit, picture, threads, blocks); break;
-        case REFERENCE_STB: encodeStb(STB_DXT_NORMAL, picture, threads, blocks); break;
-        case REFERENCE_STB_HIGH_QUALITY: encodeStb(STB_DXT_HIGHQUAL, picture, threads, blocks); break;
-        case REFERENCE_COUNT: break;
+    case REFERENCE_SQUISH_RANGE: encodeSquish(squish::kColourRangeFit, picture, threads, blocks); break;
+    case REFERENCE_SQUISH_CLUSTER: encodeSquish(squish::kColourClusterFit, picture, threads, blocks); break;
+    case REFERENCE_SQUISH_ITERATIVE: encodeSquish(squish::kColourIterativeClusterFit, picture, threads, blocks); break;
+    case REFERENCE_STB: encodeStb(STB_DXT_NORMAL, picture, threads, blocks); break;
+    case REFERENCE_STB_HIGH_QUALITY: encodeStb(STB_DXT_HIGHQUAL, picture, threads, blocks); break;
+    case REFERENCE_COUNT: break;
     }
 }

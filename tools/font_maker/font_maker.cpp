@@ -36,8 +36,8 @@
 namespace {
 
 constexpr int GLYPH_COUNT = 256;
-constexpr int PIXEL_SIZE = 40;       // the em, in texels
-constexpr int OUTLINE_RADIUS = 3;    // texels of dark border around the strokes
+constexpr int PIXEL_SIZE = 40;     // the em, in texels
+constexpr int OUTLINE_RADIUS = 3;  // texels of dark border around the strokes
 constexpr int PADDING = OUTLINE_RADIUS + 1;
 constexpr int TEXTURE_WIDTH = 1024;
 constexpr int TEXTURE_HEIGHT = 512;
@@ -47,9 +47,7 @@ struct GlyphRecord {
     float left, top, right, bottom, advance;
 };
 
-bool printable(int c) {
-    return !(c < 32 || (c >= 127 && c < 160));
-}
+bool printable(int c) { return !(c < 32 || (c >= 127 && c < 160)); }
 
 // Coverage of the outline: the glyph's coverage dilated by a disc.
 std::vector<uint8_t> dilate(const std::vector<uint8_t>& coverage, int w, int h, int radius) {
@@ -72,9 +70,7 @@ std::vector<uint8_t> dilate(const std::vector<uint8_t>& coverage, int w, int h, 
     return out;
 }
 
-bool writeAll(FILE* file, const void* data, size_t size) {
-    return std::fwrite(data, 1, size, file) == size;
-}
+bool writeAll(FILE* file, const void* data, size_t size) { return std::fwrite(data, 1, size, file) == size; }
 
 void putFloat(std::vector<uint8_t>& out, float value) {
     uint32_t bits;

@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
+extern char** environ;
 
 namespace {
 
@@ -93,7 +93,7 @@ std::vector<unsigned char> photograph(int size) {
             }
             grain = grain * 1664525u + 1013904223u;
             float noise = (float(grain >> 24) / 255.0f - 0.5f) * 0.05f;
-            unsigned char *p = &rgb[(size_t(y) * size_t(size) + size_t(x)) * 3];
+            unsigned char* p = &rgb[(size_t(y) * size_t(size) + size_t(x)) * 3];
             const float c[3] = {r + noise, g + noise, b + noise};
             for (int i = 0; i < 3; i++) p[i] = (unsigned char)(fminf(fmaxf(c[i], 0.0f), 1.0f) * 255.0f + 0.5f);
         }
@@ -105,20 +105,20 @@ bool withinGoal = true;  // loadImage / djpeg at most 1.1 in every row of whole 
 
 // Runs a program to its end; true when it exits with 0, or with 2 (libjpeg's
 // programs after warnings, whose text then goes nowhere) when `quietWarnings`.
-bool run(const char *const argv[], bool quietWarnings = false) {
+bool run(const char* const argv[], bool quietWarnings = false) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (quietWarnings) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, (char *const *)argv, environ) == 0;
+    bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, (char* const*)argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     int status;
     if (!started || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return false;
     return WEXITSTATUS(status) == 0 || (quietWarnings && WEXITSTATUS(status) == 2);
 }
 
-double decodeBare(const char *path) {
-    FILE *file = fopen(path, "rb");
+double decodeBare(const char* path) {
+    FILE* file = fopen(path, "rb");
     if (!file) return -1;
     double start = now();
     jpeg_decompress_struct info;
@@ -130,7 +130,7 @@ double decodeBare(const char *path) {
     jpeg_read_header(&info, TRUE);
     jpeg_start_decompress(&info);
     size_t stride = size_t(info.output_width) * size_t(info.output_components);
-    unsigned char *pixels = (unsigned char *)malloc(stride * info.output_height);
+    unsigned char* pixels = (unsigned char*)malloc(stride * info.output_height);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = pixels + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
@@ -143,25 +143,25 @@ double decodeBare(const char *path) {
     return elapsed;
 }
 
-bool writePPM(const std::string &path, const std::vector<unsigned char> &rgb, int size) {
-    FILE *file = fopen(path.c_str(), "wb");
+bool writePPM(const std::string& path, const std::vector<unsigned char>& rgb, int size) {
+    FILE* file = fopen(path.c_str(), "wb");
     if (!file) return false;
     fprintf(file, "P6\n%d %d\n255\n", size, size);
     fwrite(rgb.data(), 1, rgb.size(), file);
     return fclose(file) == 0;
 }
 
-bool encode(const std::string &ppm, const std::string &jpg, bool progressive) {
-    const char *command[] = {"cjpeg", "-quality", "90", progressive ? "-progressive" : "-baseline", "-outfile",
-                             jpg.c_str(), ppm.c_str(), nullptr};
+bool encode(const std::string& ppm, const std::string& jpg, bool progressive) {
+    const char* command[] = {"cjpeg",    "-quality",  "90",        progressive ? "-progressive" : "-baseline",
+                             "-outfile", jpg.c_str(), ppm.c_str(), nullptr};
     if (run(command)) return true;
     fprintf(stderr, "cjpeg failed (package libjpeg-turbo-progs)\n");
     return false;
 }
 
 // Gives a JPEG file's frame (SOF2 or SOF0) another size, in place.
-bool setFrameSize(const std::string &jpg, int size) {
-    FILE *file = fopen(jpg.c_str(), "r+b");
+bool setFrameSize(const std::string& jpg, int size) {
+    FILE* file = fopen(jpg.c_str(), "r+b");
     if (!file) return false;
     std::vector<unsigned char> bytes(65536);
     size_t got = fread(bytes.data(), 1, bytes.size(), file);
@@ -179,8 +179,8 @@ bool setFrameSize(const std::string &jpg, int size) {
 
 // Times the file and prints one row; false when a step fails. `partial`: the
 // file's data ends early (libjpeg warns and fills in the rest).
-bool measure(const std::string &jpg, int size, const char *coding, int runs, bool partial = false) {
-    FILE *encoded = fopen(jpg.c_str(), "rb");
+bool measure(const std::string& jpg, int size, const char* coding, int runs, bool partial = false) {
+    FILE* encoded = fopen(jpg.c_str(), "rb");
     if (!encoded) return false;
     fseek(encoded, 0, SEEK_END);
     long jpegBytes = ftell(encoded);
@@ -188,7 +188,7 @@ bool measure(const std::string &jpg, int size, const char *coding, int runs, boo
 
     double bestLoad = 1e9, bestBare = 1e9, bestDjpeg = 1e9;
     for (int i = 0; i < runs; i++) {
-        const char *decode[] = {"djpeg", "-outfile", "/dev/null", jpg.c_str(), nullptr};
+        const char* decode[] = {"djpeg", "-outfile", "/dev/null", jpg.c_str(), nullptr};
         double start = now();
         if (!run(decode, partial)) {
             fprintf(stderr, "djpeg failed\n");
@@ -209,17 +209,17 @@ bool measure(const std::string &jpg, int size, const char *coding, int runs, boo
         bestBare = fmin(bestBare, decodeBare(jpg.c_str()));
     }
     double ratio = bestLoad / bestDjpeg;
-    printf("%5d x %-5d %-12s %10ld %12.2f %12.2f %12.2f %14.3f %14.3f\n", size, size, coding, jpegBytes,
-           bestLoad * 1e3, bestBare * 1e3, bestDjpeg * 1e3, ratio, bestLoad / bestBare);
+    printf("%5d x %-5d %-12s %10ld %12.2f %12.2f %12.2f %14.3f %14.3f\n", size, size, coding, jpegBytes, bestLoad * 1e3,
+           bestBare * 1e3, bestDjpeg * 1e3, ratio, bestLoad / bestBare);
     // djpeg holds no picture of its own; at the limit the 1 GiB that loadImage
     // fills makes the comparison one of page faults, not of decoding.
     if (ratio > 1.1 && !partial) withinGoal = false;
     return true;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     int runs = argc > 1 ? atoi(argv[1]) : 9;
     if (runs < 1) runs = 1;
     char folderPattern[] = "/tmp/image-bench-XXXXXX";

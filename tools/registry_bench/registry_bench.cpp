@@ -35,8 +35,8 @@ double now() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-bool writeKey(const std::string &path, int count) {
-    FILE *file = fopen(path.c_str(), "wb");
+bool writeKey(const std::string& path, int count) {
+    FILE* file = fopen(path.c_str(), "wb");
     if (!file) return false;
     for (int i = 0; i < count; i++) fprintf(file, "\"Value%d\"=dword:%08x\n", i, unsigned(i));
     return fclose(file) == 0;
@@ -53,7 +53,7 @@ double timeRead(int count) {
         DWORD nameLength = sizeof(name), type = 0;
         if (RegEnumValueA(key, index, name, &nameLength, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS) break;
         DWORD value, size = sizeof(value);
-        if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE *>(&value), &size) == ERROR_SUCCESS)
+        if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS)
             found++;
     }
     RegCloseKey(key);
@@ -67,7 +67,7 @@ double timeSet(DWORD value) {
         ERROR_SUCCESS)
         return -1;
     double start = now();
-    LONG status = RegSetValueExA(key, "Value0", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
+    LONG status = RegSetValueExA(key, "Value0", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
     if (status == ERROR_SUCCESS) status = RegFlushKey(key);
     double elapsed = now() - start;
     RegCloseKey(key);
@@ -87,7 +87,7 @@ double timeQuitWrite(bool flushEach, DWORD value) {
     bool ok = true;
     for (int i = 0; i < QUIT_VALUES && ok; i++) {
         std::string name = "Setting" + std::to_string(i);
-        ok = RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value)) ==
+        ok = RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
              ERROR_SUCCESS;
         if (ok && flushEach) ok = RegFlushKey(key) == ERROR_SUCCESS;
     }
@@ -95,9 +95,9 @@ double timeQuitWrite(bool flushEach, DWORD value) {
     return ok ? now() - start : -1;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     int runs = argc > 1 ? atoi(argv[1]) : 5;
     if (runs < 1) runs = 1;
     char folderPattern[] = "/tmp/registry-bench-XXXXXX";

@@ -37,10 +37,10 @@
 namespace {
 
 constexpr int WIDTH = 640, HEIGHT = 480;
-constexpr int CYCLES = 20000;          // 2D draws per cycle measurement
-constexpr int RECTANGLES = 200;        // per dialog frame
-constexpr int STRINGS = 20;            // per dialog frame
-constexpr int FONT_CELLS = 16;         // glyph texture: 16 x 16 cells of 8 x 8 texels
+constexpr int CYCLES = 20000;    // 2D draws per cycle measurement
+constexpr int RECTANGLES = 200;  // per dialog frame
+constexpr int STRINGS = 20;      // per dialog frame
+constexpr int FONT_CELLS = 16;   // glyph texture: 16 x 16 cells of 8 x 8 texels
 
 const char* const WIDGET_TEXT[4] = {"Resolution", "Anti-aliasing", "Fullscreen", "Apply"};
 
@@ -68,8 +68,8 @@ std::vector<Widget> dialogWidgets() {
     for (int i = 0; i < RECTANGLES; ++i) {
         const float x = float((i % 20) * 32), y = float((i / 20) * 40);
         const float shade = float(i % 7) / 7;
-        widgets.push_back({x + 1, y + 1, x + 31, y + 25, {shade, 0.5f, 1 - shade, i % 3 ? 1.0f : 0.5f}, i % 4 == 1,
-                           i % 3 == 0});
+        widgets.push_back(
+            {x + 1, y + 1, x + 31, y + 25, {shade, 0.5f, 1 - shade, i % 3 ? 1.0f : 0.5f}, i % 4 == 1, i % 3 == 0});
     }
     return widgets;
 }
@@ -127,8 +127,16 @@ bool placeFontFiles(std::string& root) {
 }
 
 ID3D10Texture2D* makeTarget(ID3D10Device1* device, ID3D10RenderTargetView** view) {
-    D3D10_TEXTURE2D_DESC d = {WIDTH, HEIGHT, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                              D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC d = {WIDTH,
+                              HEIGHT,
+                              1,
+                              1,
+                              DXGI_FORMAT_R8G8B8A8_UNORM,
+                              {1, 0},
+                              D3D10_USAGE_DEFAULT,
+                              D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE,
+                              0,
+                              0};
     ID3D10Texture2D* texture = nullptr;
     if (FAILED(device->CreateTexture2D(&d, nullptr, &texture))) return nullptr;
     if (FAILED(device->CreateRenderTargetView(texture, nullptr, view))) return nullptr;
@@ -137,16 +145,16 @@ ID3D10Texture2D* makeTarget(ID3D10Device1* device, ID3D10RenderTargetView** view
 
 std::vector<uint32_t> readBack(ID3D10Device1* device, ID3D10Texture2D* texture) {
     std::vector<uint32_t> pixels(size_t(WIDTH) * HEIGHT);
-    D3D10_TEXTURE2D_DESC s = {WIDTH, HEIGHT, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_STAGING, 0,
-                              D3D10_CPU_ACCESS_READ, 0};
+    D3D10_TEXTURE2D_DESC s = {
+        WIDTH, HEIGHT, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ, 0};
     ID3D10Texture2D* staging = nullptr;
     D3D10_MAPPED_TEXTURE2D mapped = {};
     if (SUCCEEDED(device->CreateTexture2D(&s, nullptr, &staging))) {
         device->CopyResource(staging, texture);
         if (SUCCEEDED(staging->Map(0, D3D10_MAP_READ, 0, &mapped))) {
             for (int y = 0; y < HEIGHT; ++y)
-                std::memcpy(&pixels[size_t(y) * WIDTH], static_cast<const char*>(mapped.pData) + size_t(y) * mapped.RowPitch,
-                            WIDTH * 4);
+                std::memcpy(&pixels[size_t(y) * WIDTH],
+                            static_cast<const char*>(mapped.pData) + size_t(y) * mapped.RowPitch, WIDTH * 4);
             staging->Unmap(0);
         }
         staging->Release();
@@ -206,8 +214,8 @@ struct RendererSide {
         for (const Widget& w : widgets) {
             const BlendStateID blend = w.blended ? blendSrcAlpha : ID_NONE;
             if (w.textured) {
-                const TexVertex v[4] = {{{w.x0, w.y0}, {0, 0}}, {{w.x1, w.y0}, {1, 0}}, {{w.x0, w.y1}, {0, 1}},
-                                        {{w.x1, w.y1}, {1, 1}}};
+                const TexVertex v[4] = {
+                    {{w.x0, w.y0}, {0, 0}}, {{w.x1, w.y0}, {1, 0}}, {{w.x0, w.y1}, {0, 1}}, {{w.x1, w.y1}, {1, 1}}};
                 renderer->drawTextured2D(PRIM_TRIANGLE_STRIP, v, 4, widgetTexture, linearClamp, blend, noDepthTest,
                                          &w.color);
             } else {
@@ -236,8 +244,10 @@ std::string compile(const char* header, const char* source, const char* profile)
     HRESULT hr = D3DX10CompileFromMemory(text.c_str(), text.size(), "bench", nullptr, nullptr, "main", profile, 0x808,
                                          0, nullptr, &code, &errors, nullptr);
     std::string bytes;
-    if (SUCCEEDED(hr)) bytes.assign(static_cast<const char*>(code->GetBufferPointer()), code->GetBufferSize());
-    else std::fprintf(stderr, "%s\n", errors ? static_cast<const char*>(errors->GetBufferPointer()) : "compile failed");
+    if (SUCCEEDED(hr))
+        bytes.assign(static_cast<const char*>(code->GetBufferPointer()), code->GetBufferSize());
+    else
+        std::fprintf(stderr, "%s\n", errors ? static_cast<const char*>(errors->GetBufferPointer()) : "compile failed");
     if (code) code->Release();
     if (errors) errors->Release();
     return bytes;
@@ -305,8 +315,16 @@ struct DeviceSide {
         const std::vector<uint32_t>* texels[2] = {&corner, &glyphs};
         const UINT sizes[2] = {16, FONT_CELLS * 8};
         for (int i = 0; i < 2; ++i) {
-            D3D10_TEXTURE2D_DESC t = {sizes[i], sizes[i], 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0},
-                                      D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+            D3D10_TEXTURE2D_DESC t = {sizes[i],
+                                      sizes[i],
+                                      1,
+                                      1,
+                                      DXGI_FORMAT_R8G8B8A8_UNORM,
+                                      {1, 0},
+                                      D3D10_USAGE_IMMUTABLE,
+                                      D3D10_BIND_SHADER_RESOURCE,
+                                      0,
+                                      0};
             D3D10_SUBRESOURCE_DATA init = {texels[i]->data(), sizes[i] * 4, 0};
             if (FAILED(device->CreateTexture2D(&t, &init, &textures[i])) ||
                 FAILED(device->CreateShaderResourceView1(textures[i], nullptr, &views[i])))
@@ -397,8 +415,8 @@ struct DeviceSide {
     void dialog(const std::vector<Widget>& widgets) {
         for (const Widget& w : widgets) {
             if (w.textured) {
-                const TexVertex v[4] = {{{w.x0, w.y0}, {0, 0}}, {{w.x1, w.y0}, {1, 0}}, {{w.x0, w.y1}, {0, 1}},
-                                        {{w.x1, w.y1}, {1, 1}}};
+                const TexVertex v[4] = {
+                    {{w.x0, w.y0}, {0, 0}}, {{w.x1, w.y0}, {1, 0}}, {{w.x0, w.y1}, {0, 1}}, {{w.x1, w.y1}, {1, 1}}};
                 draw(1, v, 4, D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 0, w.blended, w.color);
             } else {
                 const vec2 v[4] = {{w.x0, w.y0}, {w.x1, w.y0}, {w.x0, w.y1}, {w.x1, w.y1}};
@@ -424,9 +442,9 @@ struct DeviceSide {
     }
 
     void release() {
-        IUnknown* objects[] = {targetView, target,  vs[0],    vs[1],    ps[0],     ps[1],       layout[0],
-                               layout[1],  scaleBias, color,  vertices, views[0], views[1],     textures[0],
-                               textures[1], sampler, blend,   noDepth,  rasterizer};
+        IUnknown* objects[] = {targetView,  target,    vs[0], vs[1],    ps[0],     ps[1],    layout[0],
+                               layout[1],   scaleBias, color, vertices, views[0],  views[1], textures[0],
+                               textures[1], sampler,   blend, noDepth,  rasterizer};
         for (IUnknown* o : objects)
             if (o) o->Release();
     }
@@ -475,7 +493,8 @@ int main(int argc, char** argv) {
     DeviceSide direct;
     ID3D10Query* query = nullptr;
     const D3D10_QUERY_DESC queryDesc = {D3D10_QUERY_EVENT, 0};
-    const bool made = ours.create(device) && direct.create(device) && SUCCEEDED(device->CreateQuery(&queryDesc, &query));
+    const bool made =
+        ours.create(device) && direct.create(device) && SUCCEEDED(device->CreateQuery(&queryDesc, &query));
     std::system(("rm -rf '" + root + "'").c_str());
     if (!made) {
         std::fprintf(stderr, "renderer_bench: setting up failed\n");

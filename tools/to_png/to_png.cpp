@@ -15,10 +15,10 @@ namespace {
 
 FORMAT eightBitFormat(int channels) {
     switch (channels) {
-        case 1: return FORMAT_R8;
-        case 2: return FORMAT_RG8;
-        case 3: return FORMAT_RGB8;
-        default: return FORMAT_RGBA8;
+    case 1: return FORMAT_R8;
+    case 2: return FORMAT_RG8;
+    case 3: return FORMAT_RGB8;
+    default: return FORMAT_RGBA8;
     }
 }
 

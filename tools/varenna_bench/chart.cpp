@@ -25,8 +25,8 @@ struct Colour {
 };
 
 const Colour BACKGROUND = {28, 30, 34}, FRAME = {150, 150, 150}, GRID = {60, 63, 70};
-const Colour SERIES[] = {{230, 80, 60},   {250, 170, 50},  {90, 160, 240}, {40, 100, 200}, {140, 220, 120},
-                         {60, 150, 70},   {210, 120, 230}, {150, 70, 180}, {240, 230, 90}, {170, 160, 40},
+const Colour SERIES[] = {{230, 80, 60},   {250, 170, 50},  {90, 160, 240},  {40, 100, 200}, {140, 220, 120},
+                         {60, 150, 70},   {210, 120, 230}, {150, 70, 180},  {240, 230, 90}, {170, 160, 40},
                          {120, 230, 230}, {40, 160, 160},  {240, 240, 240}, {150, 150, 150}};
 
 class Canvas {
@@ -164,7 +164,8 @@ bool writeChart(const std::vector<ChartPoint>& points, const char* fileName, std
         lowPsnr = std::min(lowPsnr, p.psnrDb);
         highPsnr = std::max(highPsnr, p.psnrDb);
     }
-    const int decade0 = int(std::floor(std::log10(lowSpeed))), decade1 = std::max(decade0 + 1, int(std::ceil(std::log10(highSpeed))));
+    const int decade0 = int(std::floor(std::log10(lowSpeed))),
+              decade1 = std::max(decade0 + 1, int(std::ceil(std::log10(highSpeed))));
     const double psnr0 = std::floor(lowPsnr * 2 - 0.5) / 2, psnr1 = std::ceil(highPsnr * 2 + 0.5) / 2;
     auto xOf = [&](double speed) {
         const double t = (std::log10(std::max(speed, 1e-3)) - decade0) / (decade1 - decade0);

@@ -60,10 +60,14 @@ struct Row {
 bool parse(int argc, char** argv, Options* o) {
     for (int i = 0; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--csv") == 0 && hasValue) o->csv = argv[++i];
-        else if (std::strcmp(argv[i], "--chart") == 0 && hasValue) o->chart = argv[++i];
-        else if (std::strcmp(argv[i], "--shader") == 0 && hasValue) o->shader = argv[++i];
-        else if (std::strcmp(argv[i], "--gpu-only") == 0) o->gpuOnly = true;
+        if (std::strcmp(argv[i], "--csv") == 0 && hasValue)
+            o->csv = argv[++i];
+        else if (std::strcmp(argv[i], "--chart") == 0 && hasValue)
+            o->chart = argv[++i];
+        else if (std::strcmp(argv[i], "--shader") == 0 && hasValue)
+            o->shader = argv[++i];
+        else if (std::strcmp(argv[i], "--gpu-only") == 0)
+            o->gpuOnly = true;
         else if (std::strcmp(argv[i], "--decode") == 0 && hasValue) {
             const char* name = argv[++i];
             int d = 0;
@@ -78,7 +82,8 @@ bool parse(int argc, char** argv, Options* o) {
             if (o->repeats < 1) return false;
         } else if (argv[i][0] != '-' && !o->folder)
             o->folder = argv[i];
-        else return false;
+        else
+            return false;
     }
     return o->folder != nullptr;
 }
@@ -99,7 +104,8 @@ bool listPictures(const char* folder, std::vector<std::string>* names) {
     while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         struct stat info;
-        if (isPictureName(name) && stat((std::string(folder) + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        if (isPictureName(name) && stat((std::string(folder) + "/" + name).c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode))
             names->push_back(name);
     }
     closedir(dir);

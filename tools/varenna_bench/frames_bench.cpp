@@ -214,7 +214,14 @@ int runFramesBench(int argc, char** argv) {
     for (const auto& size : sizes)
         for (const Configuration& configuration : configurations)
             all.push_back({{size[0], size[1], configuration.plain, configuration.metrics, timedFrames, splitFrames},
-                           configuration.name, 0, 0, 0, 0, 1e30, 0, {}});
+                           configuration.name,
+                           0,
+                           0,
+                           0,
+                           0,
+                           1e30,
+                           0,
+                           {}});
     // Each repeat runs every configuration once, so that a change in the
     // machine's load falls on all of them alike; a configuration's figure is
     // its timed frames over their time in all repeats, with the repeats' range.

@@ -15,7 +15,7 @@ struct RGB {
 void makeBlock(uint16_t e0, uint16_t e1, const int indices[16], uint8_t block[8]) {
     uint32_t bits = 0;
     for (int k = 0; k < 16; ++k) bits |= uint32_t(indices[k]) << (2 * k);
-    const uint8_t bytes[8] = {uint8_t(e0), uint8_t(e0 >> 8), uint8_t(e1), uint8_t(e1 >> 8),
+    const uint8_t bytes[8] = {uint8_t(e0),   uint8_t(e0 >> 8),   uint8_t(e1),         uint8_t(e1 >> 8),
                               uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
     for (int i = 0; i < 8; ++i) block[i] = bytes[i];
 }
@@ -31,10 +31,22 @@ struct PaletteCase {
 // red is 0x0800.
 const PaletteCase paletteCases[] = {
     {"thirds between red and blue", 0xF800, 0x001F, {{255, 0, 0}, {0, 0, 255}, {170, 0, 85}, {85, 0, 170}}, true},
-    {"bit replication of the middle levels", 0x8410, 0x0000, {{132, 130, 132}, {0, 0, 0}, {88, 86, 88}, {44, 43, 44}}, true},
-    {"thirds truncate: (2*8 + 0) / 3 = 5, 8 / 3 = 2", 0x0800, 0x0000, {{8, 0, 0}, {0, 0, 0}, {5, 0, 0}, {2, 0, 0}}, true},
+    {"bit replication of the middle levels",
+     0x8410,
+     0x0000,
+     {{132, 130, 132}, {0, 0, 0}, {88, 86, 88}, {44, 43, 44}},
+     true},
+    {"thirds truncate: (2*8 + 0) / 3 = 5, 8 / 3 = 2",
+     0x0800,
+     0x0000,
+     {{8, 0, 0}, {0, 0, 0}, {5, 0, 0}, {2, 0, 0}},
+     true},
     {"e0 < e1: midpoint and black", 0x001F, 0xF800, {{0, 0, 255}, {255, 0, 0}, {127, 0, 127}, {0, 0, 0}}, false},
-    {"e0 = e1: three colours too", 0x8410, 0x8410, {{132, 130, 132}, {132, 130, 132}, {132, 130, 132}, {0, 0, 0}}, false},
+    {"e0 = e1: three colours too",
+     0x8410,
+     0x8410,
+     {{132, 130, 132}, {132, 130, 132}, {132, 130, 132}, {0, 0, 0}},
+     false},
     {"white and black", 0xFFFF, 0x0000, {{255, 255, 255}, {0, 0, 0}, {170, 170, 170}, {85, 85, 85}}, true},
 };
 
@@ -117,7 +129,8 @@ TEST(BC1Block, TexelOrder) {
         uint8_t block[8], rgb[16][3];
         makeBlock(0xF800, 0x001F, indices, block);
         decodeBC1Block(block, rgb);
-        for (int t = 0; t < 16; ++t) EXPECT_EQ(rgb[t][2], t == k ? 255 : 0) << "index at texel " << k << ", texel " << t;
+        for (int t = 0; t < 16; ++t)
+            EXPECT_EQ(rgb[t][2], t == k ? 255 : 0) << "index at texel " << k << ", texel " << t;
     }
 }
 

@@ -130,13 +130,13 @@ Picture syntheticPicture() {
                 for (int c = 0; c < 3; ++c) {
                     int v = a[c];
                     switch (kind) {
-                        case KIND_FLAT_REPRESENTABLE:
-                        case KIND_FLAT: break;
-                        case KIND_NEAR_FLAT: v = std::clamp(a[c] + int(random() % 3) - 1, 0, 255); break;
-                        case KIND_TWO_COLOURS: v = (random() & 1) ? a[c] : b[c]; break;
-                        case KIND_RAMP: v = a[c] + (b[c] - a[c]) * ((k & 3) + (k >> 2)) / 6; break;
-                        case KIND_NOISE: v = byte(); break;
-                        case KIND_COUNT: break;
+                    case KIND_FLAT_REPRESENTABLE:
+                    case KIND_FLAT: break;
+                    case KIND_NEAR_FLAT: v = std::clamp(a[c] + int(random() % 3) - 1, 0, 255); break;
+                    case KIND_TWO_COLOURS: v = (random() & 1) ? a[c] : b[c]; break;
+                    case KIND_RAMP: v = a[c] + (b[c] - a[c]) * ((k & 3) + (k >> 2)) / 6; break;
+                    case KIND_NOISE: v = byte(); break;
+                    case KIND_COUNT: break;
                     }
                     texels[k][c] = v;
                 }
@@ -250,7 +250,8 @@ TEST_F(CompressTest, LeastSquaresThreeColoursOnALineExactly) {
 // same pictures, every figure with exact thirds. The floors guard against
 // regressions; the benchmark (varenna-bench compress) shows the full margins.
 TEST_F(CompressTest, PhotographsAgainstReferenceEncoders) {
-    const char* const photos[] = {"Dune.jpg", "Garden.jpg", "LadyBird.jpg", "RainDrops.jpg", "TwoWings.jpg", "Wood.jpg"};
+    const char* const photos[] = {"Dune.jpg",      "Garden.jpg",   "LadyBird.jpg",
+                                  "RainDrops.jpg", "TwoWings.jpg", "Wood.jpg"};
     const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
     double sums[ENCODER_COUNT] = {}, squishCluster = 0, squishRange = 0, stbHighQuality = 0;
     for (const char* name : photos) {
@@ -374,9 +375,7 @@ namespace {
 // that a picture of one exactly representable colour gives that colour in
 // all sixteen texels of every block (black padding would not).
 TEST_F(CompressTest, AnySizeRepeatsTheEdge) {
-    const struct {
-        int width, height;
-    } sizes[] = {{5, 3}, {2, 2}, {1, 9}, {1023, 777}, {4, 4}};
+    const struct { int width, height; } sizes[] = {{5, 3}, {2, 2}, {1, 9}, {1023, 777}, {4, 4}};
     const uint8_t colour[3] = {255, 130, 8};  // 31, 32, 1 in 5:6:5
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));

@@ -28,8 +28,8 @@ void writePicture(const std::string& fileName, int width, int height) {
 
 struct FitCase {
     int width, height;
-    int fromX, fromY;        // file texel at picture texel (0, 0)
-    int columns, rows;       // picture texels that come from the file
+    int fromX, fromY;   // file texel at picture texel (0, 0)
+    int columns, rows;  // picture texels that come from the file
 };
 
 const FitCase fitCases[] = {

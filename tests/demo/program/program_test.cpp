@@ -274,11 +274,36 @@ bool loadRGB8(Image& image, const std::string& path) {
 }
 
 const char* const savedSettings[] = {
-    "ShowFPS", "InvertMouse", "MouseSensibility", "Fullscreen", "FullscreenWidth", "FullscreenHeight",
-    "WindowedWidth", "WindowedHeight", "AntiAliasSamples", "KeyLeft", "KeyRight", "KeyUp", "KeyDown",
-    "KeyForward", "KeyBackward", "KeyReset", "KeyFPS", "KeyOptions", "KeyScreenshot", "StrafeXAxis",
-    "StrafeYAxis", "StrafeZAxis", "TurnXAxis", "TurnYAxis", "StrafeXAxisInvert", "StrafeYAxisInvert",
-    "StrafeZAxisInvert", "TurnXAxisInvert", "TurnYAxisInvert", "OptionsButton",
+    "ShowFPS",
+    "InvertMouse",
+    "MouseSensibility",
+    "Fullscreen",
+    "FullscreenWidth",
+    "FullscreenHeight",
+    "WindowedWidth",
+    "WindowedHeight",
+    "AntiAliasSamples",
+    "KeyLeft",
+    "KeyRight",
+    "KeyUp",
+    "KeyDown",
+    "KeyForward",
+    "KeyBackward",
+    "KeyReset",
+    "KeyFPS",
+    "KeyOptions",
+    "KeyScreenshot",
+    "StrafeXAxis",
+    "StrafeYAxis",
+    "StrafeZAxis",
+    "TurnXAxis",
+    "TurnYAxis",
+    "StrafeXAxisInvert",
+    "StrafeYAxisInvert",
+    "StrafeZAxisInvert",
+    "TurnXAxisInvert",
+    "TurnYAxisInvert",
+    "OptionsButton",
 };
 
 }  // namespace
@@ -375,8 +400,9 @@ TEST_F(DemoProgram, ABrokenInstallationEndsWithItsMessage) {
     };
     const Case cases[] = {
         {"missing shader file", "compress.shd", nullptr, "Couldn't load \"compress.shd\""},
-        {"shader syntax error", "compress.shd", "[Vertex shader]\nfloat4 main() : SV_Position { return 0 }\n"
-                                                "[Fragment shader]\nuint2 main() : SV_Target { return 0; }\n",
+        {"shader syntax error", "compress.shd",
+         "[Vertex shader]\nfloat4 main() : SV_Position { return 0 }\n"
+         "[Fragment shader]\nuint2 main() : SV_Target { return 0; }\n",
          "compress.shd(2"},
         {"missing picture", "Image.jpg", nullptr, "Couldn't open \"Image.jpg\""},
     };

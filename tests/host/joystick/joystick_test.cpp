@@ -161,8 +161,8 @@ TEST_F(JoystickTest, GameControllersClaimOnlyTheirMappedAxes) {
              (1u << SDL_CONTROLLER_AXIS_TRIGGERLEFT) | (1u << SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
          JOYCAPS_HASZ},
         {"both sticks, no triggers",
-         (1u << SDL_CONTROLLER_AXIS_LEFTX) | (1u << SDL_CONTROLLER_AXIS_LEFTY) |
-             (1u << SDL_CONTROLLER_AXIS_RIGHTX) | (1u << SDL_CONTROLLER_AXIS_RIGHTY),
+         (1u << SDL_CONTROLLER_AXIS_LEFTX) | (1u << SDL_CONTROLLER_AXIS_LEFTY) | (1u << SDL_CONTROLLER_AXIS_RIGHTX) |
+             (1u << SDL_CONTROLLER_AXIS_RIGHTY),
          JOYCAPS_HASR | JOYCAPS_HASU},
     };
     for (const Case& c : cases) {

@@ -211,19 +211,21 @@ TEST_F(Registry, QueryAndEnumerateReportSizes) {
 }
 
 TEST_F(Registry, DamagedFileKeepsItsReadableLines) {
-    std::string garbage = "; comment\n"
-                          "\"Good\"=dword:0000002a\n"
-                          "\"NoEnd=dword:00000001\n"
-                          "\"Bad\"=dword:zz\n"
-                          "\"TooLong\"=dword:123456789\n"
-                          "\"Hex\"=hex(3):01,0\n"
-                          "\"Escape\"=\"\\q\"\n"
-                          "random words\n";
+    std::string garbage =
+        "; comment\n"
+        "\"Good\"=dword:0000002a\n"
+        "\"NoEnd=dword:00000001\n"
+        "\"Bad\"=dword:zz\n"
+        "\"TooLong\"=dword:123456789\n"
+        "\"Hex\"=hex(3):01,0\n"
+        "\"Escape\"=\"\\q\"\n"
+        "random words\n";
     const char binaryLine[] = "\0\xff\x01\"Bin\"=dword:1\n";
     garbage += std::string(binaryLine, sizeof(binaryLine) - 1);
-    garbage += "\"good\"=dword:00000007\n"  // a second name differing in case: the first one counts
-               "\"Text\"=\"ok\"\r\n"
-               "\"Last\"=dword:00000003";   // no final newline
+    garbage +=
+        "\"good\"=dword:00000007\n"  // a second name differing in case: the first one counts
+        "\"Text\"=\"ok\"\r\n"
+        "\"Last\"=dword:00000003";  // no final newline
     writeFile(keyFile(), garbage);
 
     HKEY reader = open();
@@ -286,7 +288,8 @@ TEST_F(Registry, ConcurrentWritersLoseNoValue) {
         ASSERT_GE(children[c], 0);
         if (children[c] == 0) _exit(setMany(prefixes[c], count) ? 0 : 1);
     }
-    for (int c = 0; c < 2; c++) EXPECT_TRUE(childSucceeded(children[c], 120)) << "every set of writer " << c << " succeeds";
+    for (int c = 0; c < 2; c++)
+        EXPECT_TRUE(childSucceeded(children[c], 120)) << "every set of writer " << c << " succeeds";
     EXPECT_EQ(valueNames(), expected) << "two processes";
     ASSERT_EQ(remove(keyFile().c_str()), 0);
 
@@ -301,25 +304,27 @@ TEST_F(Registry, ConcurrentWritersLoseNoValue) {
 }
 
 TEST_F(Registry, WriteKeepsLinesItDoesNotUnderstandAndTheFilesMode) {
-    std::string before = "; my own notes\n"
-                         "\"Width\"=dword:00000010\n"
-                         "# a foreign line\n"
-                         "\"width\"=dword:00000020\n"  // a later duplicate: not a value, kept as it is
-                         "\"Future\"=qword:0000000000000001\n"
-                         "\"Text\"=\"ok\"\r\n";
+    std::string before =
+        "; my own notes\n"
+        "\"Width\"=dword:00000010\n"
+        "# a foreign line\n"
+        "\"width\"=dword:00000020\n"  // a later duplicate: not a value, kept as it is
+        "\"Future\"=qword:0000000000000001\n"
+        "\"Text\"=\"ok\"\r\n";
     writeFile(keyFile(), before);
     ASSERT_EQ(chmod(keyFile().c_str(), 0600), 0);
     HKEY key = create();
     setDword(key, "Width", 0x30);
     setDword(key, "Added", 1);
     RegCloseKey(key);
-    EXPECT_EQ(readFile(keyFile()), "; my own notes\n"
-                                   "\"Width\"=dword:00000030\n"
-                                   "# a foreign line\n"
-                                   "\"width\"=dword:00000020\n"
-                                   "\"Future\"=qword:0000000000000001\n"
-                                   "\"Text\"=\"ok\"\n"
-                                   "\"Added\"=dword:00000001\n");
+    EXPECT_EQ(readFile(keyFile()),
+              "; my own notes\n"
+              "\"Width\"=dword:00000030\n"
+              "# a foreign line\n"
+              "\"width\"=dword:00000020\n"
+              "\"Future\"=qword:0000000000000001\n"
+              "\"Text\"=\"ok\"\n"
+              "\"Added\"=dword:00000001\n");
     struct stat info;
     ASSERT_EQ(stat(keyFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
@@ -353,10 +358,8 @@ TEST_F(Registry, OpeningForWritingRemovesTemporariesOfDeadWriters) {
         std::string name;
         bool stale;
     } temporaries[] = {
-        {"Tavik.reg.tmp." + deadId + ".3", true},
-        {"Tavik.reg.tmp." + deadId, true},  // as older versions named them
-        {"Tavik.reg.tmp." + liveId + ".0", false},
-        {"Other.reg.tmp." + deadId + ".0", false},  // another key's
+        {"Tavik.reg.tmp." + deadId + ".3", true},  {"Tavik.reg.tmp." + deadId, true},  // as older versions named them
+        {"Tavik.reg.tmp." + liveId + ".0", false}, {"Other.reg.tmp." + deadId + ".0", false},  // another key's
         {"Tavik.reg.tmp.x" + deadId, false},
     };
     for (auto& t : temporaries) writeFile(folder + "/" + t.name, "\"Half\"=dw");
@@ -404,16 +407,21 @@ TEST_F(Registry, ReadingManyValuesTakesTimeInProportion) {
 TEST_F(Registry, SomethingElseInTheKeyFilesPlaceIsRefusedAndKept) {
     // A folder and a named pipe where the key file belongs: opening must
     // neither wait on the pipe nor replace what is there.
-    struct { const char* what; int (*make)(const char*); } cases[] = {
+    struct {
+        const char* what;
+        int (*make)(const char*);
+    } cases[] = {
         {"folder", [](const char* p) { return mkdir(p, 0755); }},
         {"named pipe", [](const char* p) { return mkfifo(p, 0644); }},
     };
     for (auto& c : cases) {
         ASSERT_EQ(c.make(keyFile().c_str()), 0) << c.what;
         HKEY key = nullptr;
-        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, KEY_READ, &key), ERROR_ACCESS_DENIED) << c.what;
-        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-                  ERROR_ACCESS_DENIED)
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, KEY_READ, &key), ERROR_ACCESS_DENIED)
+            << c.what;
+        EXPECT_EQ(
+            RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tavik", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_ACCESS_DENIED)
             << c.what;
         EXPECT_EQ(key, nullptr);
         struct stat info;

@@ -71,8 +71,9 @@ TEST(HostGlobalMemory, BlocksAreLockedByHandleAndStaleHandlesRefused) {
 TEST(HostClipboard, TextGivenAsCfTextReachesTheDesktopClipboard) {
     (void)offscreen;
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    const std::string text = "camPos = vec3(0.000000000000000f, 0.000000000000000f, -1.000000000000000f);\r\n"
-                             "wx = 0.000000000000000f;\r\nwy = 0.000000000000000f;\r\n";
+    const std::string text =
+        "camPos = vec3(0.000000000000000f, 0.000000000000000f, -1.000000000000000f);\r\n"
+        "wx = 0.000000000000000f;\r\nwy = 0.000000000000000f;\r\n";
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_FALSE(OpenClipboard(nullptr)) << "already open";
     ASSERT_TRUE(EmptyClipboard());

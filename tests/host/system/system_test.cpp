@@ -42,12 +42,16 @@ public:
     ScopedEnv(const char* variable, const char* value) : name(variable) {
         const char* old = getenv(name);
         if (old) saved = old, hadValue = true;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (hadValue) setenv(name, saved.c_str(), 1);
-        else unsetenv(name);
+        if (hadValue)
+            setenv(name, saved.c_str(), 1);
+        else
+            unsetenv(name);
     }
 
 private:

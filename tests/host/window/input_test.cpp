@@ -57,8 +57,8 @@ const KeyCase keyCases[] = {
     {"Alt released", SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE, false, false, WM_SYSKEYUP, 18, previousBit | releaseBit},
     {"right Alt", SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT, true, false, WM_SYSKEYDOWN, 18, altBit | extendedBit},
     {"Alt+F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT, true, false, WM_SYSKEYDOWN, 115, altBit},
-    {"Ctrl+Alt+key is not a system key", SDL_SCANCODE_D, SDLK_d, KMOD_LALT | KMOD_LCTRL, true, false, WM_KEYDOWN,
-     'D', altBit},
+    {"Ctrl+Alt+key is not a system key", SDL_SCANCODE_D, SDLK_d, KMOD_LALT | KMOD_LCTRL, true, false, WM_KEYDOWN, 'D',
+     altBit},
     // Letters by layout, everything else by position.
     {"French A (the Q position)", SDL_SCANCODE_Q, SDLK_a, KMOD_NONE, true, false, WM_KEYDOWN, 'A', 0},
     {"French M (beside L)", SDL_SCANCODE_SEMICOLON, SDLK_m, KMOD_NONE, true, false, WM_KEYDOWN, 'M', 0},

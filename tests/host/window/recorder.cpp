@@ -34,14 +34,9 @@ LRESULT recordingWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         GetClientRect(hwnd, &r.client);
         received.push_back(r);
         return 0;
-    case WM_CLOSE:
-        received.push_back(r);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        break;
-    default:
-        break;
+    case WM_CLOSE: received.push_back(r); return 0;
+    case WM_DESTROY: PostQuitMessage(0); break;
+    default: break;
     }
     received.push_back(r);
     return DefWindowProcA(hwnd, message, wParam, lParam);

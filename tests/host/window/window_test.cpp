@@ -168,8 +168,7 @@ TEST(HostWindow, RefusedCreationGivesNull) {
     wc.lpfnWndProc = refusingProc;
     wc.lpszClassName = "Refusing";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    EXPECT_EQ(CreateWindowExA(0, "Refusing", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
-              nullptr);
+    EXPECT_EQ(CreateWindowExA(0, "Refusing", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_TRUE(UnregisterClassA("Refusing", nullptr));
 }
 

@@ -39,9 +39,7 @@ long turnedX = 0, turnedY = 0;  // sum of the real moves' offsets from the centr
 
 LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
-        ShowWindow(hwnd, SW_SHOW);
-        return 0;
+    case WM_CREATE: ShowWindow(hwnd, SW_SHOW); return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(hwnd, &paint);
@@ -60,11 +58,10 @@ LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     default:
-        if ((message >= WM_KEYDOWN && message <= WM_SYSKEYUP) || (message >= WM_LBUTTONDOWN && message <= WM_MOUSEWHEEL))
+        if ((message >= WM_KEYDOWN && message <= WM_SYSKEYUP) ||
+            (message >= WM_LBUTTONDOWN && message <= WM_MOUSEWHEEL))
             messages.push_back({message, wParam, lParam});
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
@@ -201,7 +198,8 @@ TEST_F(X11InputTest, TypedKeysArriveAsVirtualKeyCodes) {
     ASSERT_TRUE(pumpUntil([&] {
         keys = of(WM_KEYDOWN, WM_SYSKEYUP);
         return keys.size() >= 10;
-    })) << "keys seen: " << keys.size();
+    })) << "keys seen: "
+        << keys.size();
 
     const DWORD altBit = 1u << 29, releaseBit = 1u << 31;
     struct Expected {
@@ -209,10 +207,16 @@ TEST_F(X11InputTest, TypedKeysArriveAsVirtualKeyCodes) {
         UINT vk;
         bool alt;
     } expected[] = {
-        {WM_KEYDOWN, 'A', false},      {WM_KEYUP, 'A', false},         {WM_KEYDOWN, VK_F5, false},
-        {WM_KEYUP, VK_F5, false},      {WM_SYSKEYDOWN, VK_MENU, true}, {WM_SYSKEYDOWN, VK_RETURN, true},
+        {WM_KEYDOWN, 'A', false},
+        {WM_KEYUP, 'A', false},
+        {WM_KEYDOWN, VK_F5, false},
+        {WM_KEYUP, VK_F5, false},
+        {WM_SYSKEYDOWN, VK_MENU, true},
+        {WM_SYSKEYDOWN, VK_RETURN, true},
         // xdotool lets go of Alt first: Enter's release is then a plain key's.
-        {WM_SYSKEYUP, VK_MENU, false}, {WM_KEYUP, VK_RETURN, false}, {WM_KEYDOWN, VK_ESCAPE, false},
+        {WM_SYSKEYUP, VK_MENU, false},
+        {WM_KEYUP, VK_RETURN, false},
+        {WM_KEYDOWN, VK_ESCAPE, false},
         {WM_KEYUP, VK_ESCAPE, false},
     };
     ASSERT_EQ(keys.size(), sizeof expected / sizeof expected[0]);

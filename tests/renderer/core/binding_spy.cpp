@@ -60,8 +60,8 @@ HRESULT BindingSpy::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC* elements, 
     std::vector<LayoutElement> copied;
     for (UINT i = 0; i < count; i++) {
         const D3D10_INPUT_ELEMENT_DESC& e = elements[i];
-        copied.push_back({e.SemanticName ? e.SemanticName : "", e.SemanticIndex, e.Format, e.InputSlot,
-                          e.AlignedByteOffset});
+        copied.push_back(
+            {e.SemanticName ? e.SemanticName : "", e.SemanticIndex, e.Format, e.InputSlot, e.AlignedByteOffset});
     }
     layouts.push_back(copied);
     return inner->CreateInputLayout(elements, count, signature, signatureSize, layout);

@@ -72,12 +72,16 @@ public:
     void OMSetRenderTargets(UINT n, ID3D10RenderTargetView* const* v, ID3D10DepthStencilView* d) override {
         inner->OMSetRenderTargets(n, v, d);
     }
-    void OMSetDepthStencilState(ID3D10DepthStencilState* s, UINT ref) override { inner->OMSetDepthStencilState(s, ref); }
+    void OMSetDepthStencilState(ID3D10DepthStencilState* s, UINT ref) override {
+        inner->OMSetDepthStencilState(s, ref);
+    }
     void RSSetViewports(UINT n, const D3D10_VIEWPORT* v) override { inner->RSSetViewports(n, v); }
     void RSSetScissorRects(UINT n, const D3D10_RECT* r) override { inner->RSSetScissorRects(n, r); }
     void Draw(UINT n, UINT first) override { inner->Draw(n, first); }
     void DrawIndexed(UINT n, UINT first, INT base) override { inner->DrawIndexed(n, first, base); }
-    void ClearRenderTargetView(ID3D10RenderTargetView* v, const FLOAT c[4]) override { inner->ClearRenderTargetView(v, c); }
+    void ClearRenderTargetView(ID3D10RenderTargetView* v, const FLOAT c[4]) override {
+        inner->ClearRenderTargetView(v, c);
+    }
     void ClearDepthStencilView(ID3D10DepthStencilView* v, UINT f, FLOAT d, UINT8 s) override {
         inner->ClearDepthStencilView(v, f, d, s);
     }
@@ -90,13 +94,16 @@ public:
     HRESULT CreateBuffer(const D3D10_BUFFER_DESC* d, const D3D10_SUBRESOURCE_DATA* i, ID3D10Buffer** b) override {
         return inner->CreateBuffer(d, i, b);
     }
-    HRESULT CreateTexture1D(const D3D10_TEXTURE1D_DESC* d, const D3D10_SUBRESOURCE_DATA* i, ID3D10Texture1D** t) override {
+    HRESULT CreateTexture1D(const D3D10_TEXTURE1D_DESC* d, const D3D10_SUBRESOURCE_DATA* i,
+                            ID3D10Texture1D** t) override {
         return inner->CreateTexture1D(d, i, t);
     }
-    HRESULT CreateTexture2D(const D3D10_TEXTURE2D_DESC* d, const D3D10_SUBRESOURCE_DATA* i, ID3D10Texture2D** t) override {
+    HRESULT CreateTexture2D(const D3D10_TEXTURE2D_DESC* d, const D3D10_SUBRESOURCE_DATA* i,
+                            ID3D10Texture2D** t) override {
         return inner->CreateTexture2D(d, i, t);
     }
-    HRESULT CreateTexture3D(const D3D10_TEXTURE3D_DESC* d, const D3D10_SUBRESOURCE_DATA* i, ID3D10Texture3D** t) override {
+    HRESULT CreateTexture3D(const D3D10_TEXTURE3D_DESC* d, const D3D10_SUBRESOURCE_DATA* i,
+                            ID3D10Texture3D** t) override {
         return inner->CreateTexture3D(d, i, t);
     }
     HRESULT CreateRenderTargetView(ID3D10Resource* r, const D3D10_RENDER_TARGET_VIEW_DESC* d,

@@ -20,17 +20,17 @@
 class OpenRenderer : public Direct3D10Renderer {
 public:
     using Direct3D10Renderer::Direct3D10Renderer;
-    using Renderer::shaders;
-    using Renderer::textures;
-    using Renderer::vertexFormats;
-    using Renderer::samplerStates;
+    using Direct3D10Renderer::selectedSamplers;
+    using Direct3D10Renderer::selectedTextures;
     using Renderer::blendStates;
+    using Renderer::currentShader;
     using Renderer::depthStates;
     using Renderer::rasterizerStates;
+    using Renderer::samplerStates;
+    using Renderer::shaders;
+    using Renderer::textures;
     using Renderer::vertexBuffers;
-    using Renderer::currentShader;
-    using Direct3D10Renderer::selectedTextures;
-    using Direct3D10Renderer::selectedSamplers;
+    using Renderer::vertexFormats;
 };
 
 class RendererTest : public ::testing::Test, protected DefaultStates {

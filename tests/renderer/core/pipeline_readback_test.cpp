@@ -30,7 +30,8 @@ std::vector<unsigned char> readBack(ID3D10Device1* device, ID3D10Resource* resou
     const UINT rowBytes = desc.Width * bytesPerPixel;
     pixels.resize(size_t(rowBytes) * desc.Height);
     for (UINT y = 0; y < desc.Height; y++)
-        std::memcpy(&pixels[size_t(y) * rowBytes], static_cast<unsigned char*>(mapped.pData) + y * mapped.RowPitch, rowBytes);
+        std::memcpy(&pixels[size_t(y) * rowBytes], static_cast<unsigned char*>(mapped.pData) + y * mapped.RowPitch,
+                    rowBytes);
     staging->Unmap(0);
     staging->Release();
     if (width) *width = desc.Width;
@@ -96,7 +97,7 @@ TEST_F(RendererTest, AnIndexedMeshFromBuffersLandsInItsPixels) {
     // A square from (16, 16) to (48, 48) in a 64 x 64 target: red on the
     // left edge, blue on the right; drawn from vertex 1 of the first
     // stream's buffer onwards (the stream offset skips a dummy vertex).
-    const float positions[] = {-99, -99, 0, 0,  16, 16, 0, 0, 48, 16, 0, 0, 16, 48, 0, 0, 48, 48, 0, 0};
+    const float positions[] = {-99, -99, 0, 0, 16, 16, 0, 0, 48, 16, 0, 0, 16, 48, 0, 0, 48, 48, 0, 0};
     const unsigned char colors[] = {255, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 255, 255};
     const unsigned short indices[] = {0, 1, 2, 2, 1, 3};
     VertexBufferID positionBuffer = renderer->addVertexBuffer(sizeof(positions), BUFFER_STATIC, positions);

@@ -44,8 +44,7 @@ public:
     } lastTexture;
 
     ShaderID addShader(const char* vs, const char* gs, const char* fs, int vsLine, int gsLine, int fsLine,
-                       const char* header, const char* extra, const char* fileName, int r0, int r1,
-                       int r2) override {
+                       const char* header, const char* extra, const char* fileName, int r0, int r1, int r2) override {
         lastShader = ShaderCall();
         lastShader.made = true;
         const char* texts[3] = {vs, gs, fs};
@@ -108,21 +107,40 @@ TEST_F(ShaderFileTest, SectionsHeaderAndLineNumbers) {
     } cases[] = {
         {"header, vertex after an empty line, fragment",
          "float4 a;\nfloat4 b;\nfloat4 c;\n[Vertex shader]\n\nVS1\nVS2\n[Fragment shader]\nPS1\n",
-         "float4 a;\nfloat4 b;\nfloat4 c;\n", {"VS1\nVS2\n", NONE, "PS1\n"}, {5, 0, 8}},
+         "float4 a;\nfloat4 b;\nfloat4 c;\n",
+         {"VS1\nVS2\n", NONE, "PS1\n"},
+         {5, 0, 8}},
         {"the same with CR LF",
          "float4 a;\r\nfloat4 b;\r\nfloat4 c;\r\n[Vertex shader]\r\n\r\nVS1\r\nVS2\r\n[Fragment shader]\r\nPS1\r\n",
-         "float4 a;\r\nfloat4 b;\r\nfloat4 c;\r\n", {"VS1\r\nVS2\r\n", NONE, "PS1\r\n"}, {5, 0, 8}},
+         "float4 a;\r\nfloat4 b;\r\nfloat4 c;\r\n",
+         {"VS1\r\nVS2\r\n", NONE, "PS1\r\n"},
+         {5, 0, 8}},
         {"three empty lines after the marker", "[Vertex shader]\n\n\n\nVS\n", NONE, {"VS\n", NONE, NONE}, {4, 0, 0}},
-        {"a comment on the marker's line", "H\n[Vertex shader]  // the vertex stage\nVS\n", "H\n",
-         {"  // the vertex stage\nVS\n", NONE, NONE}, {1, 0, 0}},
-        {"fragment before vertex", "H\n[Fragment shader]\nPS\n[Vertex shader]\nVS\n", "H\n", {"VS\n", NONE, "PS\n"},
+        {"a comment on the marker's line",
+         "H\n[Vertex shader]  // the vertex stage\nVS\n",
+         "H\n",
+         {"  // the vertex stage\nVS\n", NONE, NONE},
+         {1, 0, 0}},
+        {"fragment before vertex",
+         "H\n[Fragment shader]\nPS\n[Vertex shader]\nVS\n",
+         "H\n",
+         {"VS\n", NONE, "PS\n"},
          {4, 0, 2}},
-        {"all three stages", "[Vertex shader]\nV\n[Geometry shader]\nG\n[Fragment shader]\nP", NONE,
-         {"V\n", "G\n", "P"}, {1, 3, 5}},
-        {"a first bracket that is no marker", "[numthreads]\nfloat4 x;\n[Fragment shader]\nPS\n", NONE,
-         {NONE, NONE, "PS\n"}, {0, 0, 3}},
+        {"all three stages",
+         "[Vertex shader]\nV\n[Geometry shader]\nG\n[Fragment shader]\nP",
+         NONE,
+         {"V\n", "G\n", "P"},
+         {1, 3, 5}},
+        {"a first bracket that is no marker",
+         "[numthreads]\nfloat4 x;\n[Fragment shader]\nPS\n",
+         NONE,
+         {NONE, NONE, "PS\n"},
+         {0, 0, 3}},
         {"only a fragment marker", "[Fragment shader]\nPS", NONE, {NONE, NONE, "PS"}, {0, 0, 1}},
-        {"a marker in the middle of a line", "float4 x; [Vertex shader]\nVS\n", "float4 x; ", {"VS\n", NONE, NONE},
+        {"a marker in the middle of a line",
+         "float4 x; [Vertex shader]\nVS\n",
+         "float4 x; ",
+         {"VS\n", NONE, NONE},
          {1, 0, 0}},
         {"a marker at the very end", "H\n[Fragment shader]", "H\n", {NONE, NONE, ""}, {0, 0, 1}},
     };
@@ -218,18 +236,18 @@ TEST_F(ShaderFileTest, AMissingFileIsReportedByName) {
 
 TEST_F(ShaderFileTest, CompileErrorsNameTheFilesOwnLine) {
     const std::string inSection =
-        "float4 color;\n"                                     // 1
-        "float4 scale;\n"                                     // 2
-        "[Vertex shader]\n"                                   // 3
-        "\n"                                                  // 4
-        "float4 main(float4 p: Position): SV_Position {\n"    // 5
-        "    return p * color * undefinedName;\n"             // 6
+        "float4 color;\n"                                   // 1
+        "float4 scale;\n"                                   // 2
+        "[Vertex shader]\n"                                 // 3
+        "\n"                                                // 4
+        "float4 main(float4 p: Position): SV_Position {\n"  // 5
+        "    return p * color * undefinedName;\n"           // 6
         "}\n";
     const std::string inHeader =
-        "float4 color;\n"                                     // 1
-        "float4 scale;\n"                                     // 2
-        "float4 broken() { return undefinedName; }\n"         // 3
-        "[Vertex shader]\n"                                   // 4
+        "float4 color;\n"                              // 1
+        "float4 scale;\n"                              // 2
+        "float4 broken() { return undefinedName; }\n"  // 3
+        "[Vertex shader]\n"                            // 4
         "float4 main(float4 p: Position): SV_Position { return p * color * broken(); }\n";
     struct Case {
         const std::string* content;
@@ -283,11 +301,11 @@ TEST_F(ShaderFileTest, IncludedFilesAreReadAndTheirFaultsReported) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.include);
         write("including.shd", std::string("#include \"") + c.include +
-                                                      "\"\n"
-                                                      "[Vertex shader]\n"
-                                                      "float4 main(float4 p: Position): SV_Position { return p; }\n"
-                                                      "[Fragment shader]\n"
-                                                      "float4 main(): SV_Target { return tint(); }\n");
+                                   "\"\n"
+                                   "[Vertex shader]\n"
+                                   "float4 main(float4 p: Position): SV_Position { return p; }\n"
+                                   "[Fragment shader]\n"
+                                   "float4 main(): SV_Target { return tint(); }\n");
         ShaderID id = 0;
         std::string messages = messagesOf([&] { id = files->addShaderFromFile(path.c_str()); });
         if (c.message == nullptr) {

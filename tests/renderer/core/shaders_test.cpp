@@ -38,7 +38,8 @@ TEST_F(RendererTest, TablesAreSortedByNameAndFindSlotFindsEveryEntry) {
         "float4 scale; float4 alpha; float4 mid;\n"
         "float4 main(float4 p: Position): SV_Position { return p * scale * alpha * mid * zeta * Scale; }\n",
         "Texture2D Tex: register(t1); Texture2D Albedo: register(t4); SamplerState filter: register(s2);\n"
-        "float4 main(float4 p: SV_Position): SV_Target { return Tex.Sample(filter, p.xy) + Albedo.Sample(filter, p.xy); }\n");
+        "float4 main(float4 p: SV_Position): SV_Target { return Tex.Sample(filter, p.xy) + Albedo.Sample(filter, "
+        "p.xy); }\n");
     const ShaderRecord& record = renderer->shaders[s];
     const char* constants[] = {"Scale", "alpha", "mid", "scale", "zeta"};  // strcmp order
     ASSERT_EQ(record.nConstants, 5u);
@@ -96,12 +97,13 @@ TEST_F(RendererTest, AGeometryStageMergesIntoTheVertexStagesEntries) {
     const char* header =
         "struct V { float4 position: SV_Position; };\n"
         "float4 offset;\n";
-    ShaderID s = shader("V main(float4 p: Position) { V v; v.position = p + offset; return v; }\n",
-                        "float4 main(V v): SV_Target { return v.position; }\n", header,
-                        "float4 grow;\n"
-                        "[maxvertexcount(3)] void main(triangle V input[3], inout TriangleStream<V> output) {\n"
-                        "    for (int i = 0; i < 3; i++) { V v = input[i]; v.position += offset * grow; output.Append(v); }\n"
-                        "}\n");
+    ShaderID s =
+        shader("V main(float4 p: Position) { V v; v.position = p + offset; return v; }\n",
+               "float4 main(V v): SV_Target { return v.position; }\n", header,
+               "float4 grow;\n"
+               "[maxvertexcount(3)] void main(triangle V input[3], inout TriangleStream<V> output) {\n"
+               "    for (int i = 0; i < 3; i++) { V v = input[i]; v.position += offset * grow; output.Append(v); }\n"
+               "}\n");
     const ShaderRecord& record = renderer->shaders[s];
     EXPECT_NE(record.geometryShader, nullptr);
     ASSERT_EQ(record.nConstants, 2u);
@@ -141,7 +143,8 @@ TEST_F(RendererTest, AShaderThatDoesNotCompileShowsTheCompilersTextAndAddsNothin
 
 TEST_F(RendererTest, AShaderWithNoStageIsRefusedWithoutAMessage) {
     ShaderID id = 0;
-    std::string messages = messagesOf([&] { id = renderer->addShader(nullptr, nullptr, nullptr, 0, 0, 0, "float4 x;", nullptr, nullptr); });
+    std::string messages = messagesOf(
+        [&] { id = renderer->addShader(nullptr, nullptr, nullptr, 0, 0, 0, "float4 x;", nullptr, nullptr); });
     EXPECT_EQ(id, ID_NONE);
     EXPECT_EQ(messages, "");
 }

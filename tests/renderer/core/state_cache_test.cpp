@@ -119,8 +119,7 @@ TEST_F(RendererTest, ConstantsAreUploadedOnlyWhenTheirBytesChange) {
     renderer->setConstantBytes("color", &red, sizeof(red));
     renderer->apply();
     // The one entry writes both stages' copies and uploads one buffer of each.
-    ASSERT_THAT(spy->updatedResources,
-                ElementsAre(record.vsConstantBuffers[0], record.psConstantBuffers[0]));
+    ASSERT_THAT(spy->updatedResources, ElementsAre(record.vsConstantBuffers[0], record.psConstantBuffers[0]));
     EXPECT_EQ(std::memcmp(record.vsConstantMem[0], &red, sizeof(red)), 0);
     EXPECT_EQ(std::memcmp(record.psConstantMem[0], &red, sizeof(red)), 0);
 
@@ -199,7 +198,7 @@ TEST_F(RendererTest, NamesTheSelectedShaderLacksAreIgnored) {
     ShaderID s = shader(positionVS, colorTexturePS);
     TextureID t = texture();
     renderer->setShader(s);
-    renderer->setTexture("base", t);              // a sampler's name, not a texture's
+    renderer->setTexture("base", t);                 // a sampler's name, not a texture's
     renderer->setSamplerState("Base", linearClamp);  // and the other way round
     renderer->setTextureSlice("missing", t, 0);
     for (int stage = 0; stage < STAGE_COUNT; stage++) {
@@ -229,9 +228,8 @@ TEST_F(RendererTest, RasterizerNoneMeansRasterizerState0) {
     renderer->bindRasterizerState(ID_NONE);
     renderer->bindRasterizerState(cullBack);
     renderer->bindRasterizerState(ID_NONE);
-    EXPECT_THAT(spy->rasterizerStates,
-                ElementsAre(renderer->rasterizerStates[0], renderer->rasterizerStates[cullBack],
-                            renderer->rasterizerStates[0]));
+    EXPECT_THAT(spy->rasterizerStates, ElementsAre(renderer->rasterizerStates[0], renderer->rasterizerStates[cullBack],
+                                                   renderer->rasterizerStates[0]));
 }
 
 TEST_F(RendererTest, BlendAndDepthRebindWhenTheStateOrItsValueChanges) {

@@ -24,8 +24,8 @@ TEST_F(RendererTest, SamplerStatesMapFilterAnisotropyLevelsAndComparison) {
         {FILTER_LINEAR, 16, COMPARE_LEQUAL, D3D10_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT, 1, 0.0f},
     };
     for (const Case& c : cases) {
-        SamplerStateID id =
-            renderer->addSamplerState(c.filter, ADDRESS_WRAP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0.5f, c.maxAniso, c.compareFunc);
+        SamplerStateID id = renderer->addSamplerState(c.filter, ADDRESS_WRAP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0.5f,
+                                                      c.maxAniso, c.compareFunc);
         ASSERT_NE(id, ID_NONE) << c.filter;
         D3D10_SAMPLER_DESC desc;
         renderer->samplerStates[id]->GetDesc(&desc);
@@ -113,7 +113,10 @@ TEST_F(RendererTest, StatesTheDeviceRefusesAreReportedAndNotAdded) {
         std::function<unsigned()> count;
     } cases[] = {
         {"Couldn't create samplerstate",
-         [&] { return renderer->addSamplerState(FILTER_TRILINEAR_ANISOTROPIC, ADDRESS_WRAP, ADDRESS_WRAP, ADDRESS_WRAP, 0, 17, 0); },
+         [&] {
+             return renderer->addSamplerState(FILTER_TRILINEAR_ANISOTROPIC, ADDRESS_WRAP, ADDRESS_WRAP, ADDRESS_WRAP, 0,
+                                              17, 0);
+         },
          [&] { return renderer->samplerStates.count; }},
         {"Couldn't create samplerstate",
          [&] { return renderer->addSamplerState(FILTER_LINEAR, ADDRESS_WRAP, ADDRESS_WRAP, ADDRESS_WRAP, 0, 1, 99); },
@@ -121,7 +124,10 @@ TEST_F(RendererTest, StatesTheDeviceRefusesAreReportedAndNotAdded) {
         {"Couldn't create blendstate", [&] { return renderer->addBlendState(0, BLEND_ZERO, BLENDMODE_ADD, 0xF); },
          [&] { return renderer->blendStates.count; }},
         {"Couldn't create depthstate",
-         [&] { return renderer->addDepthState(true, true, 0, false, 0xFF, COMPARE_ALWAYS, STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP); },
+         [&] {
+             return renderer->addDepthState(true, true, 0, false, 0xFF, COMPARE_ALWAYS, STENCIL_KEEP, STENCIL_KEEP,
+                                            STENCIL_KEEP);
+         },
          [&] { return renderer->depthStates.count; }},
         {"Couldn't create rasterizerstate", [&] { return renderer->addRasterizerState(0, FILL_SOLID, false, false); },
          [&] { return renderer->rasterizerStates.count; }},

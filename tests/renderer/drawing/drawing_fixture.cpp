@@ -52,8 +52,16 @@ void DrawingTest::SetUp() {
               S_OK);
     faulty = new FaultyDevice(glDevice);
     recording = new RecordingDevice(faulty);
-    D3D10_TEXTURE2D_DESC d = {backBufferWidth, backBufferHeight, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0},
-                              D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC d = {backBufferWidth,
+                              backBufferHeight,
+                              1,
+                              1,
+                              DXGI_FORMAT_R8G8B8A8_UNORM,
+                              {1, 0},
+                              D3D10_USAGE_DEFAULT,
+                              D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE,
+                              0,
+                              0};
     ASSERT_EQ(glDevice->CreateTexture2D(&d, nullptr, &backBuffer), S_OK);
     ASSERT_EQ(glDevice->CreateRenderTargetView(backBuffer, nullptr, &backBufferRTV), S_OK);
 
@@ -123,7 +131,8 @@ Pixels DrawingTest::readBack(ID3D10Resource* resource, unsigned subresource) {
         pixels.words.resize(size_t(pixels.width) * pixels.height);
         for (int y = 0; y < pixels.height; ++y)
             std::memcpy(&pixels.words[size_t(y) * pixels.width],
-                        static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch, size_t(pixels.width) * 4);
+                        static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch,
+                        size_t(pixels.width) * 4);
         staging->Unmap(subresource);
     }
     staging->Release();

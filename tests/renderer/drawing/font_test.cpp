@@ -17,7 +17,7 @@ namespace {
 // The font texture: 8 cells of 16 x 16 texels in one row; cells 0 to 4 are
 // red, green, blue, yellow and magenta, the rest transparent black.
 constexpr int CELLS = 8, CELL = 16;
-const uint32_t cellColours[CELLS] = {rgba(255, 0, 0), rgba(0, 255, 0),   rgba(0, 0, 255), rgba(255, 255, 0),
+const uint32_t cellColours[CELLS] = {rgba(255, 0, 0),   rgba(0, 255, 0),  rgba(0, 0, 255),  rgba(255, 255, 0),
                                      rgba(255, 0, 255), rgba(0, 0, 0, 0), rgba(0, 0, 0, 0), rgba(0, 0, 0, 0)};
 
 // The glyph of each byte: '1' to '4' are cells 0 to 3, byte 200 is cell 4,
@@ -115,9 +115,7 @@ TEST_F(FontTest, TextIsLaidOutCellByCellAndLineByLine) {
     ASSERT_TRUE(renderer->drawText(font, "12\n34\xC8", 4, 4, 10, 20, pointClamp, blendSrcAlpha, noDepthTest));
     const Pixels p = readBackBuffer();
     p.savePNG("text_layout");
-    const struct {
-        int x0, y0, cell;
-    } glyphs[] = {{4, 4, 0}, {9, 4, 1}, {4, 24, 2}, {9, 24, 3}, {14, 24, 4}};
+    const struct { int x0, y0, cell; } glyphs[] = {{4, 4, 0}, {9, 4, 1}, {4, 24, 2}, {9, 24, 3}, {14, 24, 4}};
     for (const auto& g : glyphs) {
         const uint32_t colour = cellColours[g.cell];
         EXPECT_EQ(p.at(g.x0, g.y0), colour) << "cell " << g.cell << " top left";
@@ -173,9 +171,9 @@ TEST_F(FontTest, TextsWithNothingToDrawIssueNoDraw) {
     };
     for (const auto& c : cases) {
         bool result = !c.result;
-        EXPECT_EQ(draws([&] { result = renderer->drawText(c.font, c.text, 0, 0, 10, 20, pointClamp, ID_NONE,
-                                                          noDepthTest); }),
-                  0)
+        EXPECT_EQ(
+            draws([&] { result = renderer->drawText(c.font, c.text, 0, 0, 10, 20, pointClamp, ID_NONE, noDepthTest); }),
+            0)
             << c.what;
         EXPECT_EQ(result, c.result) << c.what;
     }
@@ -202,8 +200,7 @@ TEST_F(FontTest, TextLongerThanOneDrawTakesIsDrawnInBatches) {
     // the last 18, which end the line between x = 54.56 and 56, in a second.
     const std::string text(700, '1');
     EXPECT_EQ(draws([&] {
-                  EXPECT_TRUE(renderer->drawText(font, text.c_str(), 0, 0, 0.16f, 8, pointClamp, ID_NONE,
-                                                 noDepthTest));
+                  EXPECT_TRUE(renderer->drawText(font, text.c_str(), 0, 0, 0.16f, 8, pointClamp, ID_NONE, noDepthTest));
               }),
               2);
     const Pixels p = readBackBuffer();

@@ -21,8 +21,7 @@ void expectInside(const Pixels& p, int x0, int y0, int x1, int y1, uint32_t colo
 // The pixels just outside each edge and corner of the rectangle.
 void expectOutside(const Pixels& p, int x0, int y0, int x1, int y1, uint32_t colour, const char* what) {
     const int at[][2] = {{x0 - 1, y0}, {x1, y0}, {x0, y0 - 1}, {x0, y1}, {x1, y1}, {x0 - 1, y1 - 1}, {x1 - 1, y1}};
-    for (const auto& xy : at)
-        EXPECT_EQ(p.at(xy[0], xy[1]), colour) << what << ": outside at " << xy[0] << "," << xy[1];
+    for (const auto& xy : at) EXPECT_EQ(p.at(xy[0], xy[1]), colour) << what << ": outside at " << xy[0] << "," << xy[1];
 }
 
 }  // namespace
@@ -231,8 +230,9 @@ TEST_F(DrawingTest, FinishStopsWaitingWhenTheQueryFailsAndSaysSoOnce) {
 }
 
 TEST_F(DrawingTest, MainDepthBufferIsBoundClearedAndTested) {
-    D3D10_TEXTURE2D_DESC d = {backBufferWidth, backBufferHeight, 1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0},
-                              D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
+    D3D10_TEXTURE2D_DESC d = {
+        backBufferWidth,     backBufferHeight,         1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0},
+        D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
     ID3D10Texture2D* depthBuffer = nullptr;
     ID3D10DepthStencilView* depthView = nullptr;
     ASSERT_EQ(glDevice->CreateTexture2D(&d, nullptr, &depthBuffer), S_OK);
@@ -242,12 +242,10 @@ TEST_F(DrawingTest, MainDepthBufferIsBoundClearedAndTested) {
 
     // 2D vertices sit at depth 0: a "less" test passes where the buffer
     // holds more than 0; a stencil test "equal to 0" where it holds 0.
-    const DepthStateID depthLess =
-        renderer->addDepthState(true, false, COMPARE_LESS, false, 0xFF, COMPARE_ALWAYS, STENCIL_KEEP, STENCIL_KEEP,
-                                STENCIL_KEEP);
-    const DepthStateID stencilZero =
-        renderer->addDepthState(false, false, COMPARE_LEQUAL, true, 0xFF, COMPARE_EQUAL, STENCIL_KEEP, STENCIL_KEEP,
-                                STENCIL_KEEP);
+    const DepthStateID depthLess = renderer->addDepthState(true, false, COMPARE_LESS, false, 0xFF, COMPARE_ALWAYS,
+                                                           STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP);
+    const DepthStateID stencilZero = renderer->addDepthState(false, false, COMPARE_LEQUAL, true, 0xFF, COMPARE_EQUAL,
+                                                             STENCIL_KEEP, STENCIL_KEEP, STENCIL_KEEP);
     struct Clear {
         bool depth, stencil;
         float depthValue;
@@ -267,7 +265,8 @@ TEST_F(DrawingTest, MainDepthBufferIsBoundClearedAndTested) {
     };
     for (const auto& c : cases) {
         clearTo(0, 0, 0);
-        for (const Clear& k : c.clears) renderer->clear(false, k.depth, k.stencil, nullptr, k.depthValue, k.stencilValue);
+        for (const Clear& k : c.clears)
+            renderer->clear(false, k.depth, k.stencil, nullptr, k.depthValue, k.stencilValue);
         const vec2 corners[4] = {{0, 0}, {8, 0}, {0, 8}, {8, 8}};
         renderer->drawSolid2D(PRIM_TRIANGLE_STRIP, corners, 4, ID_NONE, c.state, nullptr);
         EXPECT_EQ(readBackBuffer().at(4, 4), c.drawn ? rgba(255, 255, 255) : rgba(0, 0, 0)) << c.what;

@@ -160,15 +160,15 @@ TEST_F(DrawingTest, CubeMapFacesAreSampledByDirection) {
     EXPECT_EQ(desc2D(renderer->getResource(texture)).ArraySize, 6u);
 
     // Column band f of the back buffer looks along face f's axis.
-    const ShaderID shader = renderer->addShader(
-        fullTargetVertexShader, nullptr,
-        "TextureCube Cube;\nSamplerState filter;\n"
-        "float4 main(float4 p : SV_Position) : SV_Target {\n"
-        "    static const float3 axes[6] = {float3(1, 0, 0), float3(-1, 0, 0), float3(0, 1, 0),\n"
-        "                                   float3(0, -1, 0), float3(0, 0, 1), float3(0, 0, -1)};\n"
-        "    return Cube.Sample(filter, axes[min(uint(p.x) / 8, 5)]);\n"
-        "}\n",
-        0, 0, 0, nullptr, nullptr, "cube.shd");
+    const ShaderID shader =
+        renderer->addShader(fullTargetVertexShader, nullptr,
+                            "TextureCube Cube;\nSamplerState filter;\n"
+                            "float4 main(float4 p : SV_Position) : SV_Target {\n"
+                            "    static const float3 axes[6] = {float3(1, 0, 0), float3(-1, 0, 0), float3(0, 1, 0),\n"
+                            "                                   float3(0, -1, 0), float3(0, 0, 1), float3(0, 0, -1)};\n"
+                            "    return Cube.Sample(filter, axes[min(uint(p.x) / 8, 5)]);\n"
+                            "}\n",
+                            0, 0, 0, nullptr, nullptr, "cube.shd");
     ASSERT_NE(shader, ID_NONE);
     renderer->reset(RESET_ALL);
     renderer->setShader(shader);
@@ -231,15 +231,15 @@ TEST_F(DrawingTest, EveryLevelOfEveryFaceOfACompressedCubeMapIsUploadedFromItsOw
     // pixels) reads level l.
     const SamplerStateID allLevels =
         renderer->addSamplerState(FILTER_BILINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
-    const ShaderID shader = renderer->addShader(
-        fullTargetVertexShader, nullptr,
-        "TextureCube Cube;\nSamplerState filter;\n"
-        "float4 main(float4 p : SV_Position) : SV_Target {\n"
-        "    static const float3 axes[6] = {float3(1, 0, 0), float3(-1, 0, 0), float3(0, 1, 0),\n"
-        "                                   float3(0, -1, 0), float3(0, 0, 1), float3(0, 0, -1)};\n"
-        "    return Cube.SampleLevel(filter, axes[min(uint(p.x) / 8, 5)], min(uint(p.y) / 6, 6));\n"
-        "}\n",
-        0, 0, 0, nullptr, nullptr, "cube_levels.shd");
+    const ShaderID shader =
+        renderer->addShader(fullTargetVertexShader, nullptr,
+                            "TextureCube Cube;\nSamplerState filter;\n"
+                            "float4 main(float4 p : SV_Position) : SV_Target {\n"
+                            "    static const float3 axes[6] = {float3(1, 0, 0), float3(-1, 0, 0), float3(0, 1, 0),\n"
+                            "                                   float3(0, -1, 0), float3(0, 0, 1), float3(0, 0, -1)};\n"
+                            "    return Cube.SampleLevel(filter, axes[min(uint(p.x) / 8, 5)], min(uint(p.y) / 6, 6));\n"
+                            "}\n",
+                            0, 0, 0, nullptr, nullptr, "cube_levels.shd");
     ASSERT_NE(shader, ID_NONE);
     renderer->reset(RESET_ALL);
     renderer->setShader(shader);
@@ -254,8 +254,8 @@ TEST_F(DrawingTest, EveryLevelOfEveryFaceOfACompressedCubeMapIsUploadedFromItsOw
         for (int face = 0; face < 6; ++face) {
             const uint32_t want = expand(colour565(face, level));
             const uint32_t got = p.at(face * 8 + 4, level * 6 + 3);
-            EXPECT_TRUE(near(got, want, 2)) << "face " << face << " level " << level << ": " << hex(got)
-                                            << ", want " << hex(want);
+            EXPECT_TRUE(near(got, want, 2))
+                << "face " << face << " level " << level << ": " << hex(got) << ", want " << hex(want);
         }
     }
 }
@@ -413,7 +413,8 @@ TEST_F(DrawingTest, CreationFailuresAreReportedAndAddNothing) {
          [&] { return renderer->addRenderTarget(8, 8, 1, 1, FORMAT_RGBE8, 1, ID_NONE, 0); },
          "Couldn't create render target"},
         {"a depth target of a colour format",
-         [&] { return renderer->addDepthTarget(8, 8, 1, FORMAT_RGBA8, 1, ID_NONE, 0); }, "Couldn't create depth target"},
+         [&] { return renderer->addDepthTarget(8, 8, 1, FORMAT_RGBA8, 1, ID_NONE, 0); },
+         "Couldn't create depth target"},
         {"a texture of no device format", [&] { return renderer->addTexture(noFormat, ID_NONE, 0); },
          "Couldn't create texture"},
         {"a texture of an empty image", [&] { return renderer->addTexture(empty, ID_NONE, 0); },
@@ -463,8 +464,8 @@ TEST_F(DrawingTest, BlockTargetRawCopiedIntoABC1TextureSamplesAsItsBlocks) {
     renderer->apply();
     renderer->drawArrays(PRIM_TRIANGLES, 0, 3);
 
-    D3D10_TEXTURE2D_DESC bc1Desc = {1024, 1024, 1, 1, DXGI_FORMAT_BC1_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                                    D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC bc1Desc = {
+        1024, 1024, 1, 1, DXGI_FORMAT_BC1_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     ID3D10Texture2D* bc1Texture = nullptr;
     ASSERT_EQ(renderer->getDevice()->CreateTexture2D(&bc1Desc, nullptr, &bc1Texture), S_OK);
     const TextureID bc1 = renderer->addTextureResource(bc1Texture);
@@ -536,8 +537,8 @@ TEST_F(DrawingTest, DestroyingTheRendererReleasesEverythingItMade) {
     const TextureID depth =
         renderer->addDepthTarget(8, 8, 2, FORMAT_D24S8, 1, ID_NONE, SAMPLE_DEPTH | SAMPLE_SLICES | RENDER_SLICES);
     ASSERT_TRUE(texture != ID_NONE && slices != ID_NONE && depth != ID_NONE);
-    D3D10_TEXTURE2D_DESC d = {4, 4, 1, 1, DXGI_FORMAT_BC1_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                              D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC d = {
+        4, 4, 1, 1, DXGI_FORMAT_BC1_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     ID3D10Texture2D* handedIn = nullptr;
     ASSERT_EQ(glDevice->CreateTexture2D(&d, nullptr, &handedIn), S_OK);
     renderer->addTextureResource(handedIn);

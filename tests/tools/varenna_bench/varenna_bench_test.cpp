@@ -27,8 +27,10 @@ TEST(VarennaBenchFrames, RedirectedOutputHasOneHeaderAndARowPerConfiguration) {
     std::ifstream in(out);
     int headers = 0, rows = 0;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("window", 0) == 0) ++headers;
-        else if (line.find("least-squares") != std::string::npos || line.find("plain") != std::string::npos) ++rows;
+        if (line.rfind("window", 0) == 0)
+            ++headers;
+        else if (line.find("least-squares") != std::string::npos || line.find("plain") != std::string::npos)
+            ++rows;
     }
     EXPECT_EQ(status, 0);
     EXPECT_EQ(headers, 1);
