@@ -25,8 +25,8 @@ struct SourcePicture {
 
 struct InspectedBlock {
     int x, y;                // block coordinates
-    uint8_t bytes[8];        // the block as stored: endpoint 0, endpoint 1, indices
-    uint8_t decoded[16][3];  // texel (i, j) at 4j + i, as the device decodes it
+    uint8_t bytes[8];        // the block's eight bytes: its two colours, then the indices
+    uint8_t decoded[16][3];  // the sixteen texels row by row, as the device decodes them
     uint8_t source[16][3];   // the picture's texels (edge blocks: inside only)
     bool inside[16];         // the texel lies inside the picture
     double rmsError;         // over the channels of the texels inside, 8-bit levels
@@ -36,7 +36,7 @@ struct InspectedBlock {
 // Endpoints and indices of a block's bytes.
 uint16_t blockEndpoint(const uint8_t bytes[8], int which);
 int blockIndex(const uint8_t bytes[8], int texel);
-// Endpoint 0 > endpoint 1 as 16-bit numbers: the four-colour palette.
+// The first colour above the second as 16-bit numbers: four colours.
 bool blockIsFourColour(const uint8_t bytes[8]);
 // A 5:6:5 value widened to 8 bits by bit replication.
 void widen565(uint16_t value, uint8_t rgb[3]);

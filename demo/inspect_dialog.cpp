@@ -1,5 +1,5 @@
-// Positions are relative to the dialog's client origin; children are added
-// in Tab order.
+// Widget positions are measured from the top left of the dialog's inner
+// area; the widgets are added in the order the Tab key visits them.
 
 #include "demo/inspect_dialog.h"
 
