@@ -243,8 +243,7 @@ void BaseApp::loadSettings() {
         width = fullscreenWidth;
         height = fullscreenHeight;
     } else {
-        width = windowSide(config.getInt("WindowedWidth", 640));
-        height = windowSide(config.getInt("WindowedHeight", 480));
+        useWindowedMode();
     }
     antiAliasSamples = std::min(std::max(config.getInt("AntiAliasSamples", 0), 0), MAX_SAMPLE_COUNT);
 
@@ -278,6 +277,16 @@ void BaseApp::loadSettings() {
     turnXAxisInvert = config.getBool("TurnXAxisInvert", false);
     turnYAxisInvert = config.getBool("TurnYAxisInvert", true);
     optionsButton = config.getInt("OptionsButton", 7);
+}
+
+void BaseApp::useWindowedMode() {
+    fullscreen = false;
+    width = windowSide(config.getInt("WindowedWidth", 640));
+    height = windowSide(config.getInt("WindowedHeight", 480));
+    if (fullscreenBox != nullptr) {
+        fullscreenBox->checked = false;
+        resolutionList->enabled = false;
+    }
 }
 
 void BaseApp::saveSettings() {

@@ -104,6 +104,9 @@ public:
 
     void loadSettings();
     void saveSettings();
+    // Windowed for this device life, at the saved windowed size; the options
+    // dialog's box shows it. For a life that cannot be made fullscreen.
+    void useWindowedMode();
 
     // The clock step of a frame at `now` seconds: frameTime is the time since
     // the last step, added to `time`.

@@ -8,6 +8,7 @@
 #include "gui/dialog.h"
 #include "gui/drop_down_list.h"
 #include "host/app_services.h"
+#include "host/message_queue.h"
 #include "host/monitor.h"
 #include "host/window.h"
 #include "image/image.h"
@@ -62,6 +63,23 @@ bool D3D10App::prepareDevice() {
 }
 
 bool D3D10App::initDevice() {
+    LifeStart start = startLife();
+    if (start != LifeStart::FULLSCREEN_REFUSED) return start == LifeStart::MADE;
+    char text[160];
+    std::snprintf(text, sizeof(text),
+                  "Couldn't create a fullscreen swapchain at %dx%d; starting in a window "
+                  "(fullscreen can be chosen again in the options)",
+                  fullscreenWidth, fullscreenHeight);
+    errorMessage(text);
+    useWindowedMode();
+    return startLife() == LifeStart::MADE;
+}
+
+HRESULT D3D10App::createSwapChain(IDXGIFactory* factory, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** chain) {
+    return factory->CreateSwapChain(device, desc, chain);
+}
+
+D3D10App::LifeStart D3D10App::startLife() {
     depthBufferFormat = depthFormatFor(depthBits);
     msaaSamples = antiAliasSamples < 1 ? 1 : antiAliasSamples;
     backBufferFormat = DXGI_FORMAT_R8G8B8A8_UNORM;
@@ -69,16 +87,16 @@ bool D3D10App::initDevice() {
     DisplayObjects display;
     if (FAILED(CreateDXGIFactory(IID_IDXGIFactory, reinterpret_cast<void**>(&display.factory)))) {
         errorMessage("Couldn't create DXGIFactory");
-        return false;
+        return LifeStart::FAILED;
     }
     // Any other failure leaves no object either; it ends the start the same way.
     if (display.factory->EnumAdapters(0, &display.adapter) == DXGI_ERROR_NOT_FOUND || !display.adapter) {
         errorMessage("No adapters found");
-        return false;
+        return LifeStart::FAILED;
     }
     if (display.adapter->EnumOutputs(0, &display.output) == DXGI_ERROR_NOT_FOUND || !display.output) {
         errorMessage("No outputs found");
-        return false;
+        return LifeStart::FAILED;
     }
     DXGI_OUTPUT_DESC outputDesc = {};
     display.output->GetDesc(&outputDesc);
@@ -134,7 +152,7 @@ bool D3D10App::initDevice() {
                                   &device))) {
         errorMessage("Couldn't create D3D10 device");
         exitDevice();
-        return false;
+        return LifeStart::FAILED;
     }
 
     // The largest supported count at or below the request, stepping by 2.
@@ -163,10 +181,19 @@ bool D3D10App::initDevice() {
     desc.Windowed = !fullscreen;
     desc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
     desc.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
-    if (msaaSamples < 1 || FAILED(display.factory->CreateSwapChain(device, &desc, &swapChain))) {
+    if (msaaSamples < 1 || FAILED(createSwapChain(display.factory, &desc, &swapChain))) {
+        if (fullscreen && msaaSamples >= 1) {
+            D3D10App::exitDevice();
+            // The window's end posted the quit message that ends a life's
+            // frame loop; this life has not begun, and the windowed one that
+            // follows must not end at its first frame.
+            MSG message;
+            PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+            return LifeStart::FULLSCREEN_REFUSED;
+        }
         errorMessage("Couldn't create swapchain");
         exitDevice();
-        return false;
+        return LifeStart::FAILED;
     }
     // The framework restarts on its own Alt+Enter; DXGI is to leave the
     // window alone.
@@ -175,7 +202,7 @@ bool D3D10App::initDevice() {
 
     if (!createBuffers()) {
         exitDevice();
-        return false;
+        return LifeStart::FAILED;
     }
 
     if (fullscreen) captureMouse(!anyWidgetShown(widgets));
@@ -199,7 +226,7 @@ bool D3D10App::initDevice() {
     cullNone = states.cullNone;
     cullBack = states.cullBack;
     cullFront = states.cullFront;
-    return true;
+    return LifeStart::MADE;
 }
 
 bool D3D10App::sampleCountSupported(int samples) {

@@ -22,7 +22,11 @@
 // Errors: a failing step shows its message ("Couldn't create DXGIFactory",
 // "No adapters found", "No outputs found", "Couldn't create D3D10 device",
 // "Couldn't create swapchain", "Couldn't create main depth buffer"), takes
-// down whatever the life had made so far and returns false.
+// down whatever the life had made so far and returns false. A swap chain
+// refused in fullscreen (a mode or a multisampled buffer the display cannot
+// give) is not an end: the life is made again, once, windowed at the saved
+// windowed size, and a message says so. The run then is a windowed one and
+// saves itself so; fullscreen can be chosen again in the options dialog.
 //
 // Window size changes (onSize) rebuild the back buffer at the new client
 // size and the depth buffer at width x height; a failure there leaves the
@@ -45,6 +49,10 @@ public:
     // The back buffer (resolved first when multisampled) as FORMAT_RGB8,
     // width x height, rows top to bottom; alpha is dropped.
     bool captureBackBuffer(Image& image) override;
+    // The swap chain of the life's window, made by the display's factory.
+    // A point of extension for a program that needs its own swap chain (or
+    // a test that needs a refusal).
+    virtual HRESULT createSwapChain(IDXGIFactory* factory, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** chain);
 
     // Null outside a device life.
     ID3D10Device1* device = nullptr;
@@ -59,6 +67,11 @@ public:
     int msaaSamples = 0;                                  // sample count in use
 
 private:
+    enum class LifeStart { MADE, FAILED, FULLSCREEN_REFUSED };
+    // Every step of initDevice. FULLSCREEN_REFUSED: only the swap chain
+    // failed, in fullscreen; nothing is reported and the life's window and
+    // device are already taken down.
+    LifeStart startLife();
     // Back buffer and its view, the depth buffer and its view, bound with a
     // viewport of width x height; false when one of them cannot be made.
     bool createBuffers();

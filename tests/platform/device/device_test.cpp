@@ -3,7 +3,9 @@
 // shows is read back from the X server, and saved as PNG beside the test
 // for looking at.
 
+#include "app/config.h"
 #include "gpu/dxgi.h"
+#include "gui/check_box.h"
 #include "gui/dialog.h"
 #include "gui/drop_down_list.h"
 #include "host/app_services.h"
@@ -317,6 +319,51 @@ TEST_F(DeviceTest, FullscreenAtASizeTheDisplayLacksTakesTheNearestMode) {
     };
     EXPECT_EQ(run(steps, [](TestApp& a) { a.config.setInt("Fullscreen", 1); }), 0);
     EXPECT_FALSE(record.timedOut);
+}
+
+// A display that refuses the fullscreen swap chain does not end the start:
+// the program comes up windowed at the saved windowed size, says why, keeps
+// running (the first life's window, taken down, must not quit the second)
+// and saves itself windowed.
+TEST_F(DeviceTest, AFullscreenSwapChainRefusedStartsWindowedAndSaysSo) {
+    bool boxUnticked = false;
+    BOOL inFullscreen = TRUE;
+    std::vector<TestApp::Step> steps = {
+        windowShown(window),
+        [&](TestApp& a) { return a.lifeFrames >= 10; },
+        [&](TestApp& a) {
+            EXPECT_FALSE(a.fullscreen);
+            EXPECT_EQ(a.width, 700);
+            EXPECT_EQ(a.height, 500);
+            expectBackBufferSize(a, 700, 500);
+            expectWindowShowsTheFrame(window, a, "platform_fullscreen_refused.png");
+            a.swapChain->GetFullscreenState(&inFullscreen, nullptr);
+            boxUnticked = !a.fullscreenBox->checked && !a.resolutionList->enabled;
+            return true;
+        },
+        type(window, "Escape"),
+    };
+    ErrorMessageCapture messages;
+    EXPECT_EQ(run(steps,
+                  [](TestApp& a) {
+                      a.refuseFullscreen = true;
+                      a.config.setInt("Fullscreen", 1);
+                      a.config.setInt("WindowedWidth", 700);
+                      a.config.setInt("WindowedHeight", 500);
+                  }),
+              0);
+    EXPECT_FALSE(record.timedOut);
+    EXPECT_EQ(record.refusedSwapChains, 1);
+    EXPECT_EQ(record.lives, 1);
+    EXPECT_EQ(record.fullscreens, (std::vector<bool>{false}));
+    EXPECT_FALSE(inFullscreen);
+    EXPECT_TRUE(boxUnticked) << "the options dialog shows the windowed mode";
+    EXPECT_NE(messages.text().find("Couldn't create a fullscreen swapchain"), std::string::npos) << messages.text();
+    EXPECT_NE(messages.text().find("starting in a window"), std::string::npos) << messages.text();
+    Config saved;
+    saved.readRegistry();
+    EXPECT_EQ(saved.getInt("Fullscreen", -1), 0);
+    EXPECT_EQ(saved.getInt("WindowedWidth", -1), 700);
 }
 
 // A window that shows nothing (unmapped, as when minimised) stops the frames

@@ -69,6 +69,15 @@ void TestApp::onSize(int w, int h) {
     D3D10App::onSize(w, h);
 }
 
+HRESULT TestApp::createSwapChain(IDXGIFactory* factory, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** chain) {
+    if (refuseFullscreen && desc && !desc->Windowed) {
+        record.refusedSwapChains++;
+        *chain = nullptr;
+        return DXGI_ERROR_NOT_CURRENTLY_AVAILABLE;
+    }
+    return D3D10App::createSwapChain(factory, desc, chain);
+}
+
 int shell(const std::string& command) { return std::system(command.c_str()); }
 
 std::string commandOutput(const std::string& command) {

@@ -62,6 +62,7 @@ struct TestRecord {
     std::vector<ButtonCall> buttons;
     std::vector<std::pair<int, int>> sizes;  // onSize arguments
     std::vector<std::string> drops;          // onDropFile arguments
+    int refusedSwapChains = 0;               // fullscreen swap chains refused (refuseFullscreen)
 };
 
 class TestApp : public D3D10App {
@@ -83,9 +84,13 @@ public:
     bool onMouseWheel(int x, int y, int scroll) override;
     void onDropFile(const char* fileName) override { record.drops.push_back(fileName); }
     void onSize(int w, int h) override;
+    // Refuses fullscreen swap chains when refuseFullscreen is set, as a
+    // display refuses a mode it cannot give.
+    HRESULT createSwapChain(IDXGIFactory* factory, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** chain) override;
 
     TestRecord& record;
     bool loadSucceeds = true;
+    bool refuseFullscreen = false;
     int lifeFrames = 0;  // frames of the current device life
 
 private:
