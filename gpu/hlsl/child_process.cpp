@@ -140,9 +140,22 @@ void compileInChild(const CompileRequest& request, CompileResult& result) {
         result.messages = failedToStart;
         return;
     }
+    // Ctrl+C and Ctrl+\ in a terminal signal the whole process group. They
+    // are the caller's to act on (it quits in its own time, and the child
+    // dies with it): the child ignores them, so a compile running then
+    // still answers. They are held back from fork until the child ignores
+    // them, so none arrives in between.
+    sigset_t terminalSignals, callerMask;
+    sigemptyset(&terminalSignals);
+    sigaddset(&terminalSignals, SIGINT);
+    sigaddset(&terminalSignals, SIGQUIT);
+    pthread_sigmask(SIG_BLOCK, &terminalSignals, &callerMask);
     const pid_t parent = getpid();
     pid_t child = fork();
     if (child == 0) {
+        signal(SIGINT, SIG_IGN);
+        signal(SIGQUIT, SIG_IGN);
+        pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
         // The child dies with the caller: a killed program leaves no compile
         // running until its processor limit. The signal is tied to the
         // forking thread, which waits for the child below. A parent that
@@ -154,6 +167,7 @@ void compileInChild(const CompileRequest& request, CompileResult& result) {
         childRequest.includeSocket = includeSockets[1];
         childMain(childRequest, fds[1]);
     }
+    pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
     close(fds[1]);
     if (includeSockets[1] >= 0) close(includeSockets[1]);
     int includeSocket = includeSockets[0];

@@ -5,8 +5,10 @@
 // memory, forked from a thread with a large stack; the parent serves the
 // child's include requests (includes.*), reads the result from a pipe and
 // turns a crash, a limit or a silence into an error message. The child dies
-// with its caller. Nothing the source does can take the calling process down
-// or keep it waiting for long.
+// with its caller and ignores the terminal's interrupt and quit (Ctrl+C,
+// Ctrl+\), which reach the whole process group: they are the caller's.
+// Nothing the source does can take the calling process down or keep it
+// waiting for long.
 
 #include "gpu/hlsl/compile_request.h"
 

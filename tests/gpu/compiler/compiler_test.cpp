@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -681,6 +683,40 @@ TEST(Compiler, TheCompileProcessDiesWithItsCaller) {
     }
     EXPECT_TRUE(ended) << "the compile process outlived its caller";
     if (!ended) kill(compiling, SIGKILL);
+}
+
+// Ctrl+C or Ctrl+\ in a terminal signals the whole process group, the
+// compile process too. Quitting is the caller's to decide: a compile running
+// then still succeeds. The signals are sent from the include handler, which
+// runs while the compile process waits for its answer, with the caller's
+// handling of them the default one (which the compile process inherits).
+TEST(Compiler, TheTerminalsInterruptAndQuitAreLeftToTheCaller) {
+    struct SignallingInclude : ID3D10Include {
+        HRESULT Open(D3D10_INCLUDE_TYPE, const char*, const void*, const void** data, UINT* bytes) override {
+            compiling = childOf(getpid());
+            if (compiling > 0) {
+                kill(compiling, SIGINT);
+                kill(compiling, SIGQUIT);
+            }
+            *data = text;
+            *bytes = UINT(std::strlen(text));
+            return S_OK;
+        }
+        HRESULT Close(const void*) override { return S_OK; }
+        const char* text = "float4 tint;\n";
+        pid_t compiling = 0;
+    } include;
+    struct sigaction byDefault = {}, interrupt = {}, quit = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGINT, &byDefault, &interrupt);
+    sigaction(SIGQUIT, &byDefault, &quit);
+    Compiled c = compileSource("#include \"tint.hlsl\"\nfloat4 main() : SV_Target { return tint; }", "ps_4_1", 0x808,
+                               "s.shd", "main", nullptr, &include);
+    sigaction(SIGINT, &interrupt, nullptr);
+    sigaction(SIGQUIT, &quit, nullptr);
+    EXPECT_NE(include.compiling, 0) << "the compile process was not found";
+    EXPECT_EQ(c.hr, S_OK) << c.messages;
+    EXPECT_NE(findVariable(c.code, "tint"), nullptr);
 }
 
 // ---- macros and includes ----------------------------------------------------
