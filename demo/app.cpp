@@ -266,6 +266,7 @@ void App::reloadChangedShaders() {
         ErrorMessageCapture capture;
         ShaderID reloaded = renderer->addShaderFromFile("viewTex.shd");
         if (reloaded != ID_NONE) {
+            renderer->removeShader(viewShader);  // ID_NONE when a device life started on a bad file: ignored
             viewShader = reloaded;
             messages.setLasting("viewTex.shd", "");
             messages.note("viewTex.shd", "viewTex.shd reloaded", getPreciseTime(), RELOAD_NOTE_SECONDS);

@@ -34,14 +34,23 @@ void CompressPass::removeTargets() {
     width = height = 0;
 }
 
+// Both encoders are replaced or neither: an encoder that compiled beside one
+// that did not is removed again, and the replaced ones are removed, so the
+// renderer keeps no shader nobody uses however often the file is reloaded.
 bool CompressPass::loadEncoders(const char* shaderFile) {
     ShaderID loaded[ENCODER_COUNT];
     for (int e = 0; e < ENCODER_COUNT; ++e) {
         loaded[e] =
             renderer->addShaderFromFile(shaderFile, e == ENCODER_LEAST_SQUARES ? LEAST_SQUARES_DEFINE : nullptr);
-        if (loaded[e] == ID_NONE) return false;
+        if (loaded[e] == ID_NONE) {
+            for (int made = 0; made < e; ++made) renderer->removeShader(loaded[made]);
+            return false;
+        }
     }
-    for (int e = 0; e < ENCODER_COUNT; ++e) shaders[e] = loaded[e];
+    for (int e = 0; e < ENCODER_COUNT; ++e) {
+        renderer->removeShader(shaders[e]);  // ID_NONE before the first load: ignored
+        shaders[e] = loaded[e];
+    }
     return true;
 }
 

@@ -51,8 +51,9 @@ public:
     CompressPass(const CompressPass&) = delete;
     CompressPass& operator=(const CompressPass&) = delete;
 
-    // Compiles both encoders from `shaderFile`. On failure the encoders
-    // loaded before stay in use.
+    // Compiles both encoders from `shaderFile`, removing the ones they
+    // replace from the renderer. On failure the encoders loaded before stay
+    // in use and nothing new stays in the renderer.
     bool loadEncoders(const char* shaderFile);
     // Makes the block target and the BC1 texture for a source texture of
     // width x height texels (both at least 1), replacing earlier ones.

@@ -188,6 +188,9 @@ void Direct3D10Renderer::commitSamplerStates() {
 }
 
 void Direct3D10Renderer::bindShader(ShaderID shader) {
+    // A removed shader's handle binds none, so that the row's next shader is
+    // bound when its handle comes.
+    if (shader >= 0 && isRemovedShader(shaders[shader])) shader = ID_NONE;
     if (shader == currentShader) return;
     if (shader < 0) {
         // The constant buffers stay bound: the next shader binds its own.

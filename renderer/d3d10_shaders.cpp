@@ -1,4 +1,5 @@
-// Shader compilation and reflection: addShader and the shader record.
+// Shader compilation and reflection: addShader, removeShader and the shader
+// record.
 //
 // Each stage's source is, in order: the extra text, the header, a "#line"
 // directive giving the stage text's own line in its file, the stage text.
@@ -118,12 +119,19 @@ bool compileStage(ID3D10Device1* device, int stage, const char* text, int line, 
     if (SUCCEEDED(hr) && code != nullptr) {
         const void* bytes = code->GetBufferPointer();
         SIZE_T size = code->GetBufferSize();
+        // A stage counts as made only with its object: a record without any
+        // is a free row (isRemovedShader).
         switch (stage) {
-        case STAGE_VERTEX: created = SUCCEEDED(device->CreateVertexShader(bytes, size, &shader.vertexShader)); break;
-        case STAGE_GEOMETRY:
-            created = SUCCEEDED(device->CreateGeometryShader(bytes, size, &shader.geometryShader));
+        case STAGE_VERTEX:
+            created = SUCCEEDED(device->CreateVertexShader(bytes, size, &shader.vertexShader)) && shader.vertexShader;
             break;
-        default: created = SUCCEEDED(device->CreatePixelShader(bytes, size, &shader.pixelShader)); break;
+        case STAGE_GEOMETRY:
+            created =
+                SUCCEEDED(device->CreateGeometryShader(bytes, size, &shader.geometryShader)) && shader.geometryShader;
+            break;
+        default:
+            created = SUCCEEDED(device->CreatePixelShader(bytes, size, &shader.pixelShader)) && shader.pixelShader;
+            break;
         }
         if (created) {
             if (stage == STAGE_VERTEX && FAILED(D3D10GetInputSignatureBlob(bytes, size, &shader.inputSignature)))
@@ -299,5 +307,18 @@ ShaderID Direct3D10Renderer::addShader(const char* vsText, const char* gsText, c
         releaseShaderRecord(shader);
         return ID_NONE;
     }
+    for (unsigned i = 0; i < shaders.count; i++) {
+        if (!isRemovedShader(shaders[i])) continue;
+        shaders[i] = shader;
+        return ShaderID(i);
+    }
     return ShaderID(shaders.add(shader));
+}
+
+void Direct3D10Renderer::removeShader(ShaderID shader) {
+    if (shader < 0 || unsigned(shader) >= shaders.count || isRemovedShader(shaders[shader])) return;
+    if (shader == plainShader || shader == texShader) return;
+    if (shader == currentShader) bindShader(ID_NONE);
+    if (shader == selectedShader) selectedShader = ID_NONE;
+    releaseShaderRecord(shaders[shader]);
 }

@@ -89,6 +89,8 @@ public:
     ShaderID addShader(const char* vsText, const char* gsText, const char* fsText, int vsLine, int gsLine, int fsLine,
                        const char* header, const char* extra, const char* fileName, int reserved0 = 0,
                        int reserved1 = 0, int reserved2 = 0) override;
+    // The 2D drawing's own shaders are not removed either.
+    void removeShader(ShaderID shader) override;
     VertexFormatID addVertexFormat(const VertexAttribDesc* attribs, unsigned nAttribs, ShaderID shader) override;
     VertexBufferID addVertexBuffer(unsigned size, BufferAccess access, const void* data) override;
     IndexBufferID addIndexBuffer(unsigned nIndices, unsigned indexSize, BufferAccess access, const void* data) override;

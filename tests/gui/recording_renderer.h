@@ -67,6 +67,7 @@ public:
                        int, int) override {
         return ID_NONE;
     }
+    void removeShader(ShaderID) override {}
     VertexFormatID addVertexFormat(const VertexAttribDesc*, unsigned, ShaderID) override { return ID_NONE; }
     VertexBufferID addVertexBuffer(unsigned, BufferAccess, const void*) override { return ID_NONE; }
     IndexBufferID addIndexBuffer(unsigned, unsigned, BufferAccess, const void*) override { return ID_NONE; }

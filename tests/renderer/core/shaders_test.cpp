@@ -1,5 +1,5 @@
 // Shader compilation and reflection: the merged, name-sorted tables of a
-// shader record, and the failures of addShader.
+// shader record, the failures of addShader, and removeShader.
 
 #include "tests/renderer/core/core_fixture.h"
 
@@ -147,4 +147,111 @@ TEST_F(RendererTest, AShaderWithNoStageIsRefusedWithoutAMessage) {
         [&] { id = renderer->addShader(nullptr, nullptr, nullptr, 0, 0, 0, "float4 x;", nullptr, nullptr); });
     EXPECT_EQ(id, ID_NONE);
     EXPECT_EQ(messages, "");
+}
+
+namespace {
+
+// Every object of the device holds a reference on it: the count of its
+// references follows the objects alive.
+UINT referencesOf(ID3D10Device1* device) {
+    device->AddRef();
+    return device->Release();
+}
+
+}  // namespace
+
+// A shader file reloaded again and again, each new shader made before the
+// one it replaces is removed: the table grows by that one row at most and
+// the device ends with as many objects as it began with.
+TEST_F(RendererTest, ReplacedShadersGrowNeitherTheTableNorTheDevicesObjects) {
+    const ShaderID other = shader(positionVS, colorTexturePS);
+    ShaderID current = shader(positionVS, colorTexturePS);
+    const unsigned rows = renderer->shaders.count;
+    const UINT objects = referencesOf(device);
+    for (int reload = 0; reload < 4; ++reload) {
+        const ShaderID replacement = shader(positionVS, colorTexturePS);
+        renderer->removeShader(current);
+        current = replacement;
+        EXPECT_EQ(referencesOf(device), objects) << "reload " << reload;
+    }
+    EXPECT_EQ(renderer->shaders.count, rows + 1);
+
+    renderer->removeShader(current);
+    EXPECT_LT(referencesOf(device), objects) << "the stages and constant buffers are released";
+    // The other shader is untouched and still draws with its names.
+    renderer->reset(RESET_ALL);
+    renderer->setShader(other);
+    const float colour[4] = {1, 0, 0, 1};
+    renderer->setConstantBytes("color", colour, sizeof colour);
+    forget();
+    renderer->apply();
+    EXPECT_EQ(renderer->currentShader, other);
+    EXPECT_EQ(count("VSSetShader"), 1);
+    EXPECT_EQ(count("UpdateSubresource"), 2) << "its constant, in both stages' buffers";
+}
+
+// A removed handle binds no shader and selects no names; removing it again,
+// or removing ID_NONE or a handle past the table, does nothing; the next
+// shader made fills its row and is bound when asked, though the handle was
+// bound before.
+TEST_F(RendererTest, ARemovedShaderIsUnboundAndItsHandleRefused) {
+    const ShaderID removed = shader(positionVS, colorTexturePS);
+    const TextureID tex = texture();
+    renderer->reset(RESET_ALL);
+    renderer->setShader(removed);
+    renderer->apply();
+    ASSERT_EQ(renderer->currentShader, removed);
+
+    forget();
+    renderer->removeShader(removed);
+    EXPECT_EQ(renderer->currentShader, ID_NONE);
+    EXPECT_EQ(count("VSSetShader"), 1) << "the bound shader is unbound";
+    EXPECT_EQ(count("PSSetShader"), 1);
+
+    const UINT objects = referencesOf(device);
+    const unsigned rows = renderer->shaders.count;
+    for (ShaderID handle : {removed, ShaderID(ID_NONE), ShaderID(rows + 3)}) renderer->removeShader(handle);
+    EXPECT_EQ(referencesOf(device), objects);
+
+    forget();
+    renderer->reset(RESET_ALL);
+    renderer->setShader(removed);
+    const float colour[4] = {1, 0, 0, 1};
+    renderer->setConstantBytes("color", colour, sizeof colour);
+    renderer->setTexture("Base", tex);
+    renderer->apply();
+    EXPECT_EQ(renderer->currentShader, ID_NONE);
+    EXPECT_EQ(count("VSSetShader"), 0);
+    EXPECT_EQ(count("UpdateSubresource"), 0);
+    EXPECT_EQ(count("PSSetShaderResources"), 0);
+    const VertexAttribDesc position = {0, ATTRIB_POSITION, ATTRIB_FORMAT_FLOAT, 4};
+    VertexFormatID format = 0;
+    EXPECT_NE(messagesOf([&] {
+                  format = renderer->addVertexFormat(&position, 1, removed);
+              }).find("Couldn't create vertex declaration"),
+              std::string::npos);
+    EXPECT_EQ(format, ID_NONE);
+
+    const ShaderID next = shader(positionVS, colorTexturePS);
+    EXPECT_EQ(next, removed) << "the free row is filled";
+    EXPECT_EQ(renderer->shaders.count, rows);
+    forget();
+    renderer->bindShader(next);
+    EXPECT_EQ(renderer->currentShader, next);
+    EXPECT_EQ(count("VSSetShader"), 1);
+}
+
+// The 2D drawing's own shaders are the renderer's: a caller cannot remove them.
+TEST_F(RendererTest, The2DDrawingsOwnShadersAreNotRemoved) {
+    const unsigned before = renderer->shaders.count;
+    renderer->begin2D(0, 8, 0, 8);
+    const vec2 corners[3] = {{0, 0}, {8, 0}, {0, 8}};
+    renderer->drawSolid2D(PRIM_TRIANGLES, corners, 3, ID_NONE, noDepthTest, nullptr);
+    ASSERT_EQ(renderer->shaders.count, before + 1);
+    const ShaderID plain = ShaderID(before);
+    renderer->removeShader(plain);
+    EXPECT_NE(renderer->shaders[plain].pixelShader, nullptr);
+    forget();
+    renderer->drawSolid2D(PRIM_TRIANGLES, corners, 3, ID_NONE, noDepthTest, nullptr);
+    EXPECT_EQ(count("Draw"), 1);
 }
