@@ -130,14 +130,21 @@ bool App::readFirstPicture() {
 }
 
 bool App::usePicture(const PictureFile& file, std::string* error) {
-    Image colours;
+    D3D10_TEXTURE2D_DESC desc = {};
+    desc.Width = UINT(file.width);
+    desc.Height = UINT(file.height);
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D10_USAGE_IMMUTABLE;
+    desc.BindFlags = D3D10_BIND_SHADER_RESOURCE;
+    D3D10_SUBRESOURCE_DATA texels = {file.rgba.data(), UINT(file.width) * 4, 0};
+    ID3D10Texture2D* texture = nullptr;
     TextureID made = ID_NONE;
-    {
-        ErrorMessageCapture capture;  // no box: the failure is said in `error`
-        if (colours.loadFromMemory(file.rgba.data(), FORMAT_RGBA8, file.width, file.height))
-            made = renderer->addTexture(colours, ID_NONE, 0);
-    }
-    if (made == ID_NONE) {
+    if (FAILED(device->CreateTexture2D(&desc, &texels, &texture)) ||
+        (made = backend()->addTextureResource(texture)) == ID_NONE) {
+        if (texture) texture->Release();
         *error = file.fileName + ": Couldn't create texture";
         return false;
     }
@@ -150,7 +157,8 @@ bool App::usePicture(const PictureFile& file, std::string* error) {
     if (sourceTexture != ID_NONE) renderer->removeTexture(sourceTexture);
     sourceTexture = made;
     // The inspector's source colours and its textures follow the picture.
-    inspector.setPicture(colours);
+    Image colours;
+    if (colours.loadFromMemory(file.rgba.data(), FORMAT_RGBA8, file.width, file.height)) inspector.setPicture(colours);
     inspector.followPicture(pass->compressedTexture());
     return true;
 }

@@ -125,12 +125,15 @@ TextureID Direct3D10Renderer::addTexture(Image& image, SamplerStateID /*samplerS
         }
     }
 
-    // A picture one texel high is still a 2D texture: an Image cannot say it
-    // is meant as 1D, and the shaders that read pictures declare Texture2D,
-    // which reads a 1D texture's view as black.
     ID3D10Resource* resource = nullptr;
     HRESULT hr = E_FAIL;
-    if (image.depth <= 1) {
+    if (image.depth == 1 && image.height == 1) {
+        D3D10_TEXTURE1D_DESC desc = {
+            UINT(image.width), UINT(levels), 1, texFormat, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        ID3D10Texture1D* texture = nullptr;
+        hr = device->CreateTexture1D(&desc, initialData, &texture);
+        resource = texture;
+    } else if (image.depth <= 1) {
         D3D10_TEXTURE2D_DESC desc = {UINT(image.width),
                                      UINT(image.height),
                                      UINT(levels),

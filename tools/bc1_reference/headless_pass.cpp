@@ -2,8 +2,6 @@
 
 #include "gpu/device.h"
 #include "gpu/event_wait.h"
-#include "host/app_services.h"
-#include "image/image.h"
 #include "renderer/direct3d10_renderer.h"
 
 #include <chrono>
@@ -41,12 +39,15 @@ bool HeadlessPass::open(const char* shaderFile, std::string* error) {
 bool HeadlessPass::setPicture(const Picture& picture, std::string* error) {
     if (source != ID_NONE) d3dRenderer->removeTexture(source);
     source = ID_NONE;
-    Image texels;
-    {
-        ErrorMessageCapture capture;  // no box: the failure is said in `error`
-        if (texels.loadFromMemory(picture.rgba.data(), FORMAT_RGBA8, picture.width, picture.height))
-            source = d3dRenderer->addTexture(texels, ID_NONE, 0);
-    }
+    // A 2D texture whatever the size: the renderer makes a picture one texel
+    // high a 1D texture, which the encoder's Texture2D reads as black.
+    const D3D10_TEXTURE2D_DESC desc = {
+        UINT(picture.width),   UINT(picture.height),       1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0},
+        D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    const D3D10_SUBRESOURCE_DATA texels = {picture.rgba.data(), UINT(picture.width) * 4, 0};
+    ID3D10Texture2D* texture = nullptr;
+    if (FAILED(d3dDevice->CreateTexture2D(&desc, &texels, &texture))) texture = nullptr;
+    source = d3dRenderer->addTextureResource(texture);
     if (source == ID_NONE) {
         *error = "Couldn't create the source texture";
         return false;

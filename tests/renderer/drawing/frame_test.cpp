@@ -88,7 +88,7 @@ TEST_F(DrawingTest, TexturedRectanglesShowTheirTexelsModulatedAndBlended) {
 }
 
 TEST_F(DrawingTest, SolidAndTexturedDrawsTakeTurnsWithoutLosingTheirState) {
-    Image image;
+    Image image;  // 2 x 2: an image of one row would make a 1D texture
     uint32_t* texels = reinterpret_cast<uint32_t*>(image.create(FORMAT_RGBA8, 2, 2));
     ASSERT_NE(texels, nullptr);
     for (int i = 0; i < 4; ++i) texels[i] = rgba(0, 255, 255);
