@@ -188,8 +188,7 @@ void Direct3D10Renderer::commitSamplerStates() {
 }
 
 void Direct3D10Renderer::bindShader(ShaderID shader) {
-    // A removed shader's handle binds none, so that the row's next shader is
-    // bound when its handle comes.
+    // A removed shader's handle binds none.
     if (shader >= 0 && isRemovedShader(shaders[shader])) shader = ID_NONE;
     if (shader == currentShader) return;
     if (shader < 0) {

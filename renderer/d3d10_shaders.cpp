@@ -120,7 +120,7 @@ bool compileStage(ID3D10Device1* device, int stage, const char* text, int line, 
         const void* bytes = code->GetBufferPointer();
         SIZE_T size = code->GetBufferSize();
         // A stage counts as made only with its object: a record without any
-        // is a free row (isRemovedShader).
+        // is an emptied row (isRemovedShader).
         switch (stage) {
         case STAGE_VERTEX:
             created = SUCCEEDED(device->CreateVertexShader(bytes, size, &shader.vertexShader)) && shader.vertexShader;
@@ -306,11 +306,6 @@ ShaderID Direct3D10Renderer::addShader(const char* vsText, const char* gsText, c
     if (!buffersMade) {
         releaseShaderRecord(shader);
         return ID_NONE;
-    }
-    for (unsigned i = 0; i < shaders.count; i++) {
-        if (!isRemovedShader(shaders[i])) continue;
-        shaders[i] = shader;
-        return ShaderID(i);
     }
     return ShaderID(shaders.add(shader));
 }

@@ -17,13 +17,11 @@
 // Render targets are not part of the selected state: bindRenderTargets and
 // bindBackBuffer change them at once.
 //
-// Handles: a handle is the index of its record in its table. Records are
-// never moved or compacted, so a handle stays valid for the renderer's life,
-// with one exception: removing a texture empties its row and keeps it, but
-// removing a shader frees its row for the next addShader, so that a program
-// that replaces its shaders as it runs (a shader file edited live) does not
-// grow the table. Until it is filled again a removed shader's handle binds no
-// shader and its names select nothing. ID_NONE (-1) is every failed add's
+// Handles: a handle is the index at which its add operation appended the
+// record. Records are never moved, compacted or reused (removing a texture
+// or a shader empties its row and keeps it), so a handle stays valid for the
+// renderer's life: a removed shader's handle binds no shader and its names
+// select nothing, never another shader's. ID_NONE (-1) is every failed add's
 // result and, as a binding, "nothing bound" (for the rasterizer state:
 // rasterizer state 0). ID_KEEP (-2), in the selected state only, makes apply
 // leave the item as the device has it (not allowed for the vertex format).
@@ -350,7 +348,9 @@ public:
     virtual ShaderID addShader(const char* vsText, const char* gsText, const char* fsText, int vsLine, int gsLine,
                                int fsLine, const char* header, const char* extra, const char* fileName,
                                int reserved0 = 0, int reserved1 = 0, int reserved2 = 0) = 0;
-    // Releases the shader's device objects and frees its row (see Handles).
+    // Releases the shader's device objects and keeps its empty row (see
+    // Handles): a program that replaces its shaders as it runs (a shader file
+    // edited live) holds on to no device objects for the old ones.
     // A shader that is bound is unbound first, and one that is selected is
     // deselected. ID_NONE, a handle out of the table and a shader already
     // removed are ignored.

@@ -22,7 +22,7 @@ extern int SlotBinding::*const slot[STAGE_COUNT];
 // names) and leaves the record zeroed.
 void releaseShaderRecord(ShaderRecord& shader);
 
-// A row freed by removeShader. Every shader addShader makes has at least one
+// A row emptied by removeShader. Every shader addShader makes has at least one
 // stage object, so a row without any is free.
 inline bool isRemovedShader(const ShaderRecord& shader) {
     return shader.vertexShader == nullptr && shader.geometryShader == nullptr && shader.pixelShader == nullptr;

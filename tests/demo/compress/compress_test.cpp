@@ -375,7 +375,7 @@ namespace {
 // that a picture of one exactly representable colour gives that colour in
 // all sixteen texels of every block (black padding would not).
 TEST_F(CompressTest, AnySizeRepeatsTheEdge) {
-    const struct { int width, height; } sizes[] = {{5, 3}, {2, 2}, {1, 9}, {1023, 777}, {4, 4}};
+    const struct { int width, height; } sizes[] = {{5, 3}, {2, 2}, {1, 9}, {7, 1}, {1023, 777}, {4, 4}};
     const uint8_t colour[3] = {255, 130, 8};  // 31, 32, 1 in 5:6:5
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));

@@ -70,13 +70,10 @@ protected:
     std::string fileName;
 };
 
-TEST_F(EncoderReload, ReloadsKeepTheDevicesObjectsAndTheRenderersRows) {
+TEST_F(EncoderReload, ReloadsKeepNoDeviceObjectsOfTheShadersTheyReplace) {
     CompressPass* pass = headless.pass();
-    // The first reload makes the rows the later ones take turns in.
     ASSERT_TRUE(reload());
     const UINT objects = referencesOf(headless.device());
-    ShaderID largest = std::max(pass->encoderShader(ENCODER_LEAST_SQUARES), pass->encoderShader(ENCODER_PLAIN));
-    const ShaderID rowsUsed = largest;
     for (int save = 0; save < 6; ++save) {
         SCOPED_TRACE("save " + std::to_string(save));
         // Every other save breaks the plain encoder: the least-squares one
@@ -91,10 +88,7 @@ TEST_F(EncoderReload, ReloadsKeepTheDevicesObjectsAndTheRenderersRows) {
             EXPECT_EQ(pass->encoderShader(ENCODER_PLAIN), before[ENCODER_PLAIN]);
         }
         EXPECT_EQ(referencesOf(headless.device()), objects);
-        for (int e = 0; e < ENCODER_COUNT; ++e) largest = std::max(largest, pass->encoderShader(Encoder(e)));
     }
-    // Handles are the rows of the renderer's table.
-    EXPECT_EQ(largest, rowsUsed) << "the table grew";
 
     // The encoders in use still encode: a flat red block.
     Picture red(4, 4);

@@ -161,9 +161,9 @@ UINT referencesOf(ID3D10Device1* device) {
 }  // namespace
 
 // A shader file reloaded again and again, each new shader made before the
-// one it replaces is removed: the table grows by that one row at most and
-// the device ends with as many objects as it began with.
-TEST_F(RendererTest, ReplacedShadersGrowNeitherTheTableNorTheDevicesObjects) {
+// one it replaces is removed: the device ends with as many objects as it
+// began with (the table keeps one empty row per removed shader).
+TEST_F(RendererTest, ReplacedShadersKeepNoDeviceObjects) {
     const ShaderID other = shader(positionVS, colorTexturePS);
     ShaderID current = shader(positionVS, colorTexturePS);
     const unsigned rows = renderer->shaders.count;
@@ -174,7 +174,7 @@ TEST_F(RendererTest, ReplacedShadersGrowNeitherTheTableNorTheDevicesObjects) {
         current = replacement;
         EXPECT_EQ(referencesOf(device), objects) << "reload " << reload;
     }
-    EXPECT_EQ(renderer->shaders.count, rows + 1);
+    EXPECT_EQ(renderer->shaders.count, rows + 4);
 
     renderer->removeShader(current);
     EXPECT_LT(referencesOf(device), objects) << "the stages and constant buffers are released";
@@ -192,8 +192,7 @@ TEST_F(RendererTest, ReplacedShadersGrowNeitherTheTableNorTheDevicesObjects) {
 
 // A removed handle binds no shader and selects no names; removing it again,
 // or removing ID_NONE or a handle past the table, does nothing; the next
-// shader made fills its row and is bound when asked, though the handle was
-// bound before.
+// shader made takes a new row, so the removed handle never reaches it.
 TEST_F(RendererTest, ARemovedShaderIsUnboundAndItsHandleRefused) {
     const ShaderID removed = shader(positionVS, colorTexturePS);
     const TextureID tex = texture();
@@ -233,9 +232,10 @@ TEST_F(RendererTest, ARemovedShaderIsUnboundAndItsHandleRefused) {
     EXPECT_EQ(format, ID_NONE);
 
     const ShaderID next = shader(positionVS, colorTexturePS);
-    EXPECT_EQ(next, removed) << "the free row is filled";
-    EXPECT_EQ(renderer->shaders.count, rows);
+    EXPECT_EQ(next, ShaderID(rows)) << "a new row";
     forget();
+    renderer->bindShader(removed);
+    EXPECT_EQ(renderer->currentShader, ID_NONE);
     renderer->bindShader(next);
     EXPECT_EQ(renderer->currentShader, next);
     EXPECT_EQ(count("VSSetShader"), 1);
