@@ -84,7 +84,9 @@ bool Image::loadImage(const char* fileName, unsigned int flags) {
     const char* baseName = strrchr(fileName, '/');
     const char* extension = strrchr(baseName ? baseName + 1 : fileName, '.');
     bool loaded = false;
-    if (!extension) {
+    if (isFolder(fileName)) {
+        setImageError(fileName, "a folder, not a picture");
+    } else if (!extension) {
         setImageError(fileName, "the file name has no extension");
     } else if (strcasecmp(extension, ".krin") == 0) {
         loaded = readKRIN(*this, fileName);

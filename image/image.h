@@ -84,7 +84,8 @@ public:
     static int getChannelCount(FORMAT forFormat) { return ::getChannelCount(forFormat); }
 
     // Fills the image from a file chosen by its extension (".krin", ".dds",
-    // ".hdr", ".jpg", ".jpeg", ".tga", ".bmp", ".pcx", ".png", any case). Flags:
+    // ".hdr", ".jpg", ".jpeg", ".tga", ".bmp", ".pcx", ".png", any case); a
+    // folder, whatever its name, is refused as one. Flags:
     // LOAD_FIRST_LEVEL_ONLY.
     bool loadImage(const char* fileName, unsigned int flags = 0);
 

@@ -45,3 +45,8 @@ FILE* createRegularFile(const char* fileName, const char* mode, const char** fai
     }
     return regularStream(fd, mode, true, failure);
 }
+
+bool isFolder(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}

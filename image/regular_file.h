@@ -18,3 +18,7 @@ FILE* openRegularFile(const char* fileName, const char** failure);
 // and emptying it otherwise; `mode` is "w" or "wb". Something else of that
 // name is left as it is.
 FILE* createRegularFile(const char* fileName, const char* mode, const char** failure);
+
+// The path names a folder (a link to one included): the readers' message
+// for it says so, rather than reading its name as a file's.
+bool isFolder(const char* path);

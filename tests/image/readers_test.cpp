@@ -296,19 +296,25 @@ TEST(JPEGReader, ScanCountIsBounded) {
 }
 
 // Not one reader blocks on a named pipe (opening one for reading waits for a
-// writer) or reads a folder; both are refused at once.
+// writer) or reads a folder; both are refused at once, a folder as a folder
+// whatever its name (without an extension too, or ending in a slash).
 TEST(LoadImage, RefusesWhatIsNotARegularFile) {
-    const char* extensions[] = {".krin", ".dds", ".hdr", ".jpg", ".tga", ".bmp", ".pcx"};
+    const char* extensions[] = {".krin", ".dds", ".hdr", ".jpg", ".tga", ".bmp", ".pcx", ".png", ""};
     for (const char* extension : extensions) {
-        std::string pipe = scratchPath(std::string("pipe") + extension);
-        ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0) << extension;
-        EXPECT_EXIT(refuseInChild(pipe, "not a regular file", {0, 0, 10}), ::testing::ExitedWithCode(0), "")
-            << extension;
+        SCOPED_TRACE(extension);
+        if (*extension) {
+            std::string pipe = scratchPath(std::string("pipe") + extension);
+            ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+            EXPECT_EXIT(refuseInChild(pipe, "not a regular file", {0, 0, 10}), ::testing::ExitedWithCode(0), "");
+        }
         std::string folder = scratchPath(std::string("folder") + extension);
-        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << extension;
-        Image image;
-        EXPECT_FALSE(image.loadImage(folder.c_str())) << extension;
-        EXPECT_NE(strstr(imageLastError(), "not a regular file"), nullptr) << imageLastError();
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        for (const std::string& path : {folder, folder + "/"}) {
+            Image image;
+            EXPECT_FALSE(image.loadImage(path.c_str())) << path;
+            EXPECT_NE(strstr(imageLastError(), (path + ": a folder, not a picture").c_str()), nullptr)
+                << imageLastError();
+        }
     }
 }
 

@@ -144,8 +144,9 @@ TEST(PictureFile, WhatCannotBeShownIsRefusedWithAReason) {
     std::string compressed = savedDDS(blocks, "blocks.dds");
     std::string text = scratchPath("text.jpg");
     ASSERT_TRUE(writeFile(text, "just some words\n", 16));
-    std::string folder = scratchPath("folder.png");
+    std::string folder = scratchPath("folder.png"), plainFolder = scratchPath("photos");
     mkdir(folder.c_str(), 0700);
+    mkdir(plainFolder.c_str(), 0700);
     std::string pipe = scratchPath("pipe.png");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
 
@@ -156,7 +157,8 @@ TEST(PictureFile, WhatCannotBeShownIsRefusedWithAReason) {
     } cases[] = {
         {"block-compressed", compressed, "block-compressed"},
         {"text", text, "Not a JPEG file"},
-        {"folder", folder, "not a regular file"},
+        {"folder", folder, "a folder, not a picture"},
+        {"folder without an extension", plainFolder, "a folder, not a picture"},
         {"named pipe", pipe, "not a regular file"},
         {"missing", scratchPath("missing.png"), "cannot open"},
         {"unknown kind", scratchPath("picture.xyz"), "unknown image file type"},
