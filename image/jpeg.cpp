@@ -4,8 +4,11 @@
 // libjpeg reports a fatal error by calling the error manager's error_exit,
 // which must not return. Ours formats the library's message and jumps back
 // to the reader (setjmp/longjmp, the library's documented way), so a corrupt
-// file fails the load instead of ending the process. Warnings (a premature
-// end of data, for one) do not fail: libjpeg fills in what is missing.
+// file fails the load instead of ending the process. A file that ends before
+// its end-of-image marker fails too, as truncated: libjpeg only warns of it
+// (JWRN_JPEG_EOF) and goes on with the missing data filled in, a picture
+// partly or wholly grey. Other warnings (corrupt data it can resynchronise
+// past) do not fail.
 //
 // Limits, so that a few hostile bytes cannot cost gigabytes or minutes:
 // - the picture is at most maxDecodedImageBytes, checked on the header;
@@ -37,6 +40,7 @@ struct ErrorManager {
     jpeg_error_mgr base;  // first, so libjpeg's pointer is also ours
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    void (*libraryEmitMessage)(j_common_ptr, int);  // keeps libjpeg's count of warnings
 };
 
 // Everything the decoder touches after setjmp lives here, outside the frame
@@ -62,6 +66,18 @@ void onError(j_common_ptr info) {
         errors->base.format_message(info, errors->message);
     }
     longjmp(errors->jump, 1);
+}
+
+// Level -1 is a warning. The end of the file is met in libjpeg's data
+// source, where its fatal errors are raised as well, so jumping back from
+// there is as safe as from error_exit.
+void onWarningOrTrace(j_common_ptr info, int level) {
+    ErrorManager* errors = (ErrorManager*)info->err;
+    if (level < 0 && errors->base.msg_code == JWRN_JPEG_EOF) {
+        snprintf(errors->message, sizeof(errors->message), "the file is truncated");
+        longjmp(errors->jump, 1);
+    }
+    errors->libraryEmitMessage(info, level);
 }
 
 // Called by libjpeg at least once per row of MCUs of every scan it reads.
@@ -176,6 +192,8 @@ bool readJPEG(Image& image, const char* fileName) {
     decoder->info.err = jpeg_std_error(&decoder->errors.base);
     decoder->errors.base.error_exit = onError;
     decoder->errors.base.output_message = onMessage;
+    decoder->errors.libraryEmitMessage = decoder->errors.base.emit_message;
+    decoder->errors.base.emit_message = onWarningOrTrace;
 
     bool decoded = decode(decoder, fileName);
     fclose(decoder->file);

@@ -364,14 +364,37 @@ TEST(LoadImage, EveryReaderRefusesMoreThanOneGiBOfPixels) {
     }
 }
 
-TEST(JPEGReader, DataEndingEarlyIsAWarningAndStillLoads) {
-    Pixels source = photoPixels(64, 64, 3);
-    Bytes good = encodeJPEG(source.data(), 64, 64, 3, 90);
-    Bytes cut;
-    cut.raw(good.data.data(), good.size() * 2 / 3);
-    Image image;
-    EXPECT_TRUE(load(image, "cut.jpg", cut)) << imageLastError();
-    EXPECT_EQ(image.width, 64);
+// A file cut short would decode with the missing data filled in (grey):
+// it is refused, wherever it ends, down to one without its end marker.
+TEST(JPEGReader, TruncatedFilesAreRefused) {
+    struct Case {
+        const char* what;
+        int channels;
+        bool progressive;
+        double kept;     // the share of the file left
+        size_t dropped;  // and bytes cut off its end after that
+    };
+    const Case cases[] = {
+        {"colour, two thirds", 3, false, 2.0 / 3, 0},
+        {"grey, a half", 1, false, 0.5, 0},
+        {"progressive, a half", 3, true, 0.5, 0},
+        {"progressive, all but the last scan's end", 3, true, 1, 40},
+        {"colour, all but the end marker", 3, false, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pixels source = photoPixels(64, 48, c.channels);
+        Bytes good = encodeJPEG(source.data(), 64, 48, c.channels, 90, c.progressive);
+        Image whole;
+        ASSERT_TRUE(load(whole, "whole.jpg", good)) << imageLastError();
+        Bytes cut;
+        cut.raw(good.data.data(), size_t(double(good.size()) * c.kept) - c.dropped);
+        Image image;
+        EXPECT_FALSE(load(image, "cut.jpg", cut));
+        EXPECT_NE(strstr(imageLastError(), "cut.jpg: the file is truncated"), nullptr) << imageLastError();
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_EQ(image.width, 0);
+    }
 }
 
 TEST(TGAReader, UncompressedRowsAreFlippedAndSwapped) {
