@@ -258,10 +258,16 @@ void BaseApp::loadSettings() {
     keyOptions = config.getInt("KeyOptions", VK_F1);
     // Without a key for it the options dialog, and every setting in it, could
     // never be reached again: an unbound or impossible key falls back to F1.
+    // Said the first time it is found: loadSettings runs at the start and at
+    // every device life, and reads the same store each time.
     if (keyOptions <= 0 || keyOptions > 0xFFFF) {
-        std::fprintf(stderr, "%s: the options dialog had no key (KeyOptions %d); it opens with F1\n", getTitle(),
-                     keyOptions);
+        if (!optionsKeyFaultReported)
+            std::fprintf(stderr, "%s: the options dialog had no key (KeyOptions %d); it opens with F1\n", getTitle(),
+                         keyOptions);
+        optionsKeyFaultReported = true;
         keyOptions = VK_F1;
+    } else {
+        optionsKeyFaultReported = false;
     }
     keyScreenshot = config.getInt("KeyScreenshot", VK_F9);
     keyBenchmark = config.getInt("KeyBenchmark", VK_F10);

@@ -254,6 +254,8 @@ private:
     // Between initDevice and the end of the device life (closeWindow, or a
     // failed load).
     bool deviceLive = false;
+    // The stored options key was unusable when last read, and that was said.
+    bool optionsKeyFaultReported = false;
 
     void drawFrameRate();
     void benchmarkStep();

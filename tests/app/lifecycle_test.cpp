@@ -153,6 +153,36 @@ TEST_F(Lifecycle, ARestartClearsHeldKeysAndQuit) {
     EXPECT_EQ(app.deviceLives, 2);
 }
 
+// A stored options key that is no key falls back to F1, and that is said
+// once: not again when the first device life reads the settings after the
+// start, nor at a restart, nor whenever the same store is read again.
+TEST_F(Lifecycle, AnUnusableOptionsKeyIsSaidOnce) {
+    auto timesSaid = [](const std::string& text, const std::string& message) {
+        int count = 0;
+        for (size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1)) count++;
+        return count;
+    };
+    {
+        TestApp app;
+        app.config.setInt("KeyOptions", 0);
+        ScriptedShell shell(app);
+        shell.script = {[&] { app.closeWindow(false); }, [] {}};  // a restart (Alt+Enter), then the window closes
+        testing::internal::CaptureStderr();
+        const int status = app.run(shell);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(app.deviceLives, 2);
+        EXPECT_EQ(app.keyOptions, VK_F1);
+        EXPECT_EQ(timesSaid(told, "the options dialog had no key (KeyOptions 0); it opens with F1"), 1) << told;
+    }
+    TestApp app;
+    app.config.setInt("KeyOptions", -1);
+    testing::internal::CaptureStderr();
+    for (int reading = 0; reading < 3; reading++) app.loadSettings();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(timesSaid(told, "no key (KeyOptions -1)"), 1) << told;
+}
+
 TEST_F(Lifecycle, EscapeWithTheMouseCapturedReleasesItInAWindowAndQuitsInFullscreen) {
     for (bool fullscreen : {false, true}) {
         SCOPED_TRACE(fullscreen ? "fullscreen" : "windowed");
