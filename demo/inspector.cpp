@@ -50,6 +50,25 @@ const vec4 HEAT_RAMP[5] = {
 
 Encoder otherEncoder(Encoder encoder) { return encoder == ENCODER_PLAIN ? ENCODER_LEAST_SQUARES : ENCODER_PLAIN; }
 
+void formatPassCost(double seconds, long texels, char* text, size_t size) {
+    const double milliseconds = seconds * 1000, rate = double(texels) / seconds;
+    double value = rate / 1e6;
+    const char* unit = "Mpx/s";
+    if (value < 1) {
+        value = rate / 1e3;
+        unit = "kpx/s";
+    }
+    if (value < 1) {
+        value = rate;
+        unit = "px/s";
+    }
+    const char* timeForm = milliseconds >= 1 ? "%.2f ms " : "%.3g ms ";
+    int written = std::snprintf(text, size, timeForm, milliseconds);
+    if (written < 0 || size_t(written) >= size) return;
+    const char* rateForm = value >= 10 ? "%.0f %s" : value >= 1 ? "%.1f %s" : "%.2g %s";
+    std::snprintf(text + written, size - size_t(written), rateForm, value, unit);
+}
+
 void formatEncoderCost(const EncoderTimer& timer, int encoder, long texels, char* text, size_t size) {
     double seconds = timer.available() ? timer.average(encoder) : -1;
     if (!timer.available())
@@ -57,7 +76,7 @@ void formatEncoderCost(const EncoderTimer& timer, int encoder, long texels, char
     else if (seconds <= 0)
         std::snprintf(text, size, "...");
     else
-        std::snprintf(text, size, "%.2f ms %.0f Mpx/s", seconds * 1000, double(texels) / seconds / 1e6);
+        formatPassCost(seconds, texels, text, size);
 }
 
 float heatMapRange(int gain) { return HEAT_MAP_FULL_SCALE / float(gain); }

@@ -44,10 +44,16 @@ extern const vec4 HEAT_RAMP[5];
 // The encoder A/B compares with `encoder`.
 Encoder otherEncoder(Encoder encoder);
 
-// The pass's device time for the metrics line: "2.84 ms 369 Mpx/s" for
-// `texels` encoded, "..." until a time has come back, "n/a" on a device
-// without timestamp queries.
+// The pass's device time for the metrics line: formatPassCost, "..." until
+// a time has come back, "n/a" on a device without timestamp queries.
 void formatEncoderCost(const EncoderTimer& timer, int encoder, long texels, char* text, size_t size);
+
+// A pass of `seconds` (> 0) over `texels`: "2.84 ms 369 Mpx/s". Each figure
+// keeps its leading digits however small the picture: the time below 1 ms
+// in three significant digits ("0.0312 ms"), the rate in the largest of
+// Mpx/s, kpx/s and px/s in which it is at least 1 ("30 kpx/s" for a 4 x 4
+// picture in 0.54 ms), with one decimal below 10; never a 0 for work done.
+void formatPassCost(double seconds, long texels, char* text, size_t size);
 
 // The heat map's full scale in 8-bit levels at a gain.
 float heatMapRange(int gain);

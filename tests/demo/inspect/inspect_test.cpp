@@ -569,7 +569,7 @@ TEST_F(InspectDevice, EncoderTimerTimesThePassOrSaysItCannot) {
     EXPECT_LT(timer.average(ENCODER_LEAST_SQUARES), 0);  // never timed
     formatEncoderCost(timer, ENCODER_PLAIN, 64 * 64, text, sizeof text);
     EXPECT_NE(std::strstr(text, " ms "), nullptr) << text;
-    EXPECT_NE(std::strstr(text, "Mpx/s"), nullptr) << text;
+    EXPECT_NE(std::strstr(text, "px/s"), nullptr) << text;
 
     RecordingDevice refusing(device);
     refusing.refuseTimestampQueries();

@@ -1,9 +1,10 @@
 // The cursor-to-quad mapping of the block inspector, checked against the
-// projection the demo draws the quad with, and the inspection settings'
-// round trip through the settings store.
+// projection the demo draws the quad with, the inspection settings' round
+// trip through the settings store, and the metrics line's pass cost.
 
 #include "app/config.h"
 #include "demo/inspect_settings.h"
+#include "demo/inspector.h"
 #include "demo/quad_picking.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,38 @@ TEST(InspectSettings, RoundTripAndDamagedValues) {
     loaded.load(config);
     EXPECT_EQ(loaded.view, VIEW_COMPRESSED);
     EXPECT_EQ(loaded.gain, MIN_GAIN);
+}
+
+// The time and the rate keep their leading digits from a 4096 x 4096
+// picture down to one texel: a picture of a block, encoded in half a
+// millisecond, showed "0 Mpx/s".
+TEST(PassCost, SmallPicturesKeepAFigureOfTheirOwn) {
+    struct Case {
+        double seconds;
+        long texels;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.00284, 1048576, "2.84 ms 369 Mpx/s"},
+        {0.180, 4096L * 4096, "180.00 ms 93 Mpx/s"},
+        {0.0113, 64 * 1024, "11.30 ms 5.8 Mpx/s"},
+        {0.00054, 16, "0.54 ms 30 kpx/s"},
+        {0.004, 16, "4.00 ms 4.0 kpx/s"},
+        {0.0000312, 1, "0.0312 ms 32 kpx/s"},
+        {0.5, 1, "500.00 ms 2.0 px/s"},
+        {4, 1, "4000.00 ms 0.25 px/s"},
+        {0.001, 999999, "1.00 ms 1000 Mpx/s"},
+        {0.001, 999, "1.00 ms 999 kpx/s"},
+    };
+    for (const Case& c : cases) {
+        char text[64];
+        formatPassCost(c.seconds, c.texels, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.seconds << " s for " << c.texels;
+    }
+    // A short buffer holds what fits, ended.
+    char shortText[8];
+    formatPassCost(0.00054, 16, shortText, sizeof shortText);
+    EXPECT_STREQ(shortText, "0.54 ms");
 }
 
 }  // namespace
