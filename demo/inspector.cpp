@@ -257,6 +257,7 @@ void Inspector::afterEncode(const FrameTextures& frame, Encoder shown, const Qua
 bool Inspector::selectView(const FrameTextures& frame, const mat4& viewProj, bool showSource,
                            SamplerStateID linearClamp) {
     int view = showSource ? VIEW_SOURCE : settings.view;
+    viewOnScreen = view;
     bool plain = (view == VIEW_COMPRESSED || view == VIEW_SOURCE) && !settings.grid && !settings.zoom;
     drewOwnView = renderer != nullptr && otherTexture != ID_NONE && !plain;
     if (drewOwnView) bindView(frame, viewProj, view, linearClamp);
@@ -303,7 +304,7 @@ void Inspector::drawOverlay(int windowWidth, int windowHeight, FontID font, Samp
                             DepthStateID depth, float top) {
     if (renderer == nullptr) return;
     if (settings.metrics) drawMetricsLine(windowWidth, font, sampler, blend, depth, top);
-    if (settings.view == VIEW_HEAT_MAP) drawLegend(windowHeight, font, sampler, blend, depth);
+    if (viewOnScreen == VIEW_HEAT_MAP) drawLegend(windowHeight, font, sampler, blend, depth);
     if (selectedX >= 0 && blockInspector.hasBlock)
         drawBlockPanel(windowWidth, windowHeight, font, sampler, blend, depth);
 }

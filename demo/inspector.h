@@ -115,7 +115,7 @@ public:
     bool selectOutline(const FrameTextures& frame, const mat4& viewProj, SamplerStateID linearClamp);
     // The Inspect dialog is on screen.
     bool dialogShown() const;
-    // In 2D over the window; the metrics line's top at `top`.
+    // In 2D over the window, after selectView; the metrics line's top at `top`.
     void drawOverlay(int windowWidth, int windowHeight, FontID font, SamplerStateID sampler, BlendStateID blend,
                      DepthStateID depth, float top);
 
@@ -129,6 +129,9 @@ public:
 private:
     void bindView(const FrameTextures& frame, const mat4& viewProj, int view, SamplerStateID linearClamp);
     bool drewOwnView = false;  // the last selectView selected the quad's shader
+    // The view the last selectView showed: the source while F5 is held,
+    // whatever the setting; the heat map's legend goes with it.
+    int viewOnScreen = VIEW_COMPRESSED;
     Direct3D10Renderer* renderer = nullptr;
     ShaderID viewShader = ID_NONE;
     SamplerStateID nearestClamp = ID_NONE;

@@ -148,6 +148,27 @@ protected:
             renderer->drawArrays(PRIM_TRIANGLE_STRIP, 0, 4);
         }
         renderer->bindBackBuffer();
+        return readBack(target, frame.width, frame.height, pixels);
+    }
+
+    // The overlay drawn over a black width x height RGBA8 target, after the
+    // view chosen with `showSource` (F5); its pixels.
+    bool drawOverlay(const FrameTextures& frame, int width, int height, bool showSource, std::vector<uint8_t>* pixels) {
+        TextureID target = renderer->addRenderTarget(width, height, 1, 1, FORMAT_RGBA8, 1, ID_NONE, 0);
+        if (target == ID_NONE) return false;
+        renderer->bindRenderTargets(&target, 1, ID_NONE, -1, nullptr);
+        const float black[4] = {0, 0, 0, 0};
+        renderer->clear(true, false, false, black, 1, 0);
+        renderer->reset(RESET_ALL);
+        inspector.selectView(frame, mat4(), showSource, ID_NONE);
+        renderer->begin2D(0, float(width), 0, float(height));
+        inspector.drawOverlay(width, height, ID_NONE, ID_NONE, ID_NONE, ID_NONE, 50);
+        renderer->bindBackBuffer();
+        return readBack(target, width, height, pixels);
+    }
+
+    // The target's RGBA8 pixels, rows top first; the target is removed.
+    bool readBack(TextureID target, int width, int height, std::vector<uint8_t>* pixels) {
         D3D10_TEXTURE2D_DESC desc = {};
         ID3D10Texture2D* resource = static_cast<ID3D10Texture2D*>(renderer->getResource(target));
         resource->GetDesc(&desc);
@@ -160,11 +181,10 @@ protected:
         D3D10_MAPPED_TEXTURE2D mapped = {};
         bool mappedOk = staging->Map(0, D3D10_MAP_READ, 0, &mapped) == S_OK;
         if (mappedOk) {
-            pixels->resize(size_t(frame.width) * frame.height * 4);
-            for (int y = 0; y < frame.height; y++)
-                std::memcpy(&(*pixels)[size_t(y) * frame.width * 4],
-                            static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch,
-                            size_t(frame.width) * 4);
+            pixels->resize(size_t(width) * height * 4);
+            for (int y = 0; y < height; y++)
+                std::memcpy(&(*pixels)[size_t(y) * width * 4],
+                            static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch, size_t(width) * 4);
             staging->Unmap(0);
         }
         staging->Release();
@@ -474,6 +494,39 @@ TEST_F(InspectViews, SourceViewAndTheDefaultView) {
     EXPECT_EQ(drawnElsewhere, 0) << "the outline's draw touches nothing but the outline";
     inspector.selectedX = inspector.selectedY = -1;
     EXPECT_FALSE(inspector.selectOutline(unused, mat4(), ID_NONE)) << "no block, no outline";
+}
+
+// The heat map's legend belongs to the heat map on screen: F5 showing the
+// source takes it away, as does any other view.
+TEST_F(InspectViews, TheLegendShowsWithTheHeatMapOnly) {
+    const int width = 320, height = 240;
+    // Near the legend's bright end: x 8 to 184, y height - 38 to height - 24.
+    const int x = 175, y = height - 31;
+    struct Case {
+        const char* what;
+        int view;
+        bool showSource;
+        bool legend;
+    };
+    const Case cases[] = {
+        {"heat map", VIEW_HEAT_MAP, false, true},
+        {"heat map with F5 held", VIEW_HEAT_MAP, true, false},
+        {"difference", VIEW_DIFFERENCE, false, false},
+        {"source", VIEW_SOURCE, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inspector.settings.view = c.view;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(drawOverlay(frame, width, height, c.showSource, &pixels));
+        const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+        if (c.legend) {
+            EXPECT_GT(p[0], 200) << "pale yellow: " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+            EXPECT_GT(p[1], 150);
+        } else {
+            EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0), long(pixels.size())) << "nothing drawn";
+        }
+    }
 }
 
 // The Inspect dialog's widgets, pressed where they are drawn, change what the
