@@ -1,6 +1,7 @@
 #include "demo/app.h"
 
 #include "demo/compressed_file.h"
+#include "gui/widget.h"
 #include "host/app_services.h"
 #include "image/image.h"
 #include "math/matrix.h"
@@ -329,7 +330,11 @@ void App::compressPicture() {
         inspector.keepOther(pass->compressedTexture());
     }
     inspector.timedEncode(pass, shown);
-    inspector.afterEncode(frameTextures(), shown, camera(), width, height, !mouseCaptured, time);
+    // While a dialog is shown the user is working it: the block inspector
+    // neither follows the mouse nor draws its panel over the dialog. Every
+    // widget of the list is a dialog (options, keys, joystick, Inspect).
+    const bool inspectUnderCursor = !mouseCaptured && !anyWidgetShown(widgets);
+    inspector.afterEncode(frameTextures(), shown, camera(), width, height, inspectUnderCursor, time);
 }
 
 void App::showPicture() {

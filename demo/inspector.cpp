@@ -215,7 +215,7 @@ void Inspector::keepOther(TextureID compressed) {
 }
 
 void Inspector::afterEncode(const FrameTextures& frame, Encoder shown, const QuadCamera& camera, int windowWidth,
-                            int windowHeight, bool mouseFree, double now) {
+                            int windowHeight, bool inspectUnderCursor, double now) {
     if (renderer == nullptr) return;
     if (shown != shownEncoder) {
         // The figures on screen must be the shown encoder's.
@@ -242,7 +242,8 @@ void Inspector::afterEncode(const FrameTextures& frame, Encoder shown, const Qua
     }
 
     vec2 texCoord;
-    if (mouseFree && cursorX >= 0 && pickQuad(camera, cursorX, cursorY, windowWidth, windowHeight, &texCoord)) {
+    if (inspectUnderCursor && cursorX >= 0 &&
+        pickQuad(camera, cursorX, cursorY, windowWidth, windowHeight, &texCoord)) {
         blockAtTexCoord(texCoord, frame.width, frame.height, &selectedX, &selectedY);
         blockInspector.request(frame.blocks, frame.compressed, selectedX, selectedY);
     } else {

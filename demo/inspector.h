@@ -7,8 +7,8 @@
 //   F3  cycles the view (compressed, source, difference, heat map, A/B)
 //   F4  nearest-texel sampling and the 4 x 4 block grid
 //   F8  the Inspect dialog
-// and, with the mouse free, the block under the cursor outlined and shown in
-// a panel (the block inspector).
+// and, with the mouse free and no dialog shown, the block under the cursor
+// outlined and shown in a panel (the block inspector).
 //
 // A frame, as App drives it:
 //   compressPicture: [A/B view: timedEncode() the other encoder, keepOther()]
@@ -102,9 +102,10 @@ public:
     void keepOther(TextureID compressed);
     // `now`: the program's time in seconds; the metrics are measured about
     // four times a second, not every frame.
-    // No block is selected while the mouse is not free (mouse look).
+    // Without `inspectUnderCursor` (mouse look, a dialog shown) no block is
+    // selected: no outline, no panel.
     void afterEncode(const FrameTextures& frame, Encoder shown, const QuadCamera& camera, int windowWidth,
-                     int windowHeight, bool mouseFree, double now);
+                     int windowHeight, bool inspectUnderCursor, double now);
     // True when it has selected the quad's shader, textures and constants.
     // The compressed and source views without grid or zoom are the
     // program's own (viewTex.shd, which the user may be editing live).

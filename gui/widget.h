@@ -133,6 +133,10 @@ bool focusTargetWaitingForKey(List<Widget*>& widgets);
 bool routeJoystickAxis(List<Widget*>& widgets, int axis, float value);
 bool routeJoystickButton(List<Widget*>& widgets, int button, bool pressed);
 
+// Whether a widget of the list is on screen (visible, not waiting for
+// deletion).
+bool anyWidgetShown(const List<Widget*>& widgets);
+
 // The drawing pass, back to front: dead widgets are deleted (the listener, if
 // any, is told first) and their nodes removed; visible ones are drawn with the
 // given states; hidden ones are skipped. The caller has set 2D mode.

@@ -71,6 +71,13 @@ bool routeJoystickButton(List<Widget*>& widgets, int button, bool pressed) {
     return target != nullptr && target->onJoystickButton(button, pressed);
 }
 
+// Walks the nodes, not the list's cursor, which a routing walk may be using.
+bool anyWidgetShown(const List<Widget*>& widgets) {
+    for (const ListNode<Widget*>* node = widgets.first; node != nullptr; node = node->next)
+        if (node->value->visible && !node->value->dead) return true;
+    return false;
+}
+
 void drawWidgets(List<Widget*>& widgets, Renderer* renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
                  DepthStateID depth, WidgetDeleteListener* deleteListener) {
     // removeCurrent keeps the removed node (and its prev link) alive until

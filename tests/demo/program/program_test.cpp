@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -386,6 +387,98 @@ TEST_F(DemoProgram, ASecondStartReadsTheSavedSettingsBack) {
         << run("xdotool getwindowname " + window);
     keys(window, "key Escape");
     EXPECT_EQ(waitExit(20), 0) << readFile(stderrPath);
+}
+
+namespace {
+
+// The pointer's place in the window's client area (the X server has no
+// window manager: the window is its client area).
+bool pointerAt(const std::string& window, int x, int y) {
+    int px = 0, py = 0, wx = 0, wy = 0;
+    std::string pointer = run("xdotool getmouselocation 2>/dev/null");
+    std::string place = run("xdotool getwindowgeometry " + window + " 2>/dev/null | awk '/Position/ {print $2}'");
+    if (std::sscanf(pointer.c_str(), "x:%d y:%d", &px, &py) != 2) return false;
+    if (std::sscanf(place.c_str(), "%d,%d", &wx, &wy) != 2) return false;
+    return px - wx == x && py - wy == y;
+}
+
+void movePointer(const std::string& window, int x, int y) {
+    run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+}  // namespace
+
+// A dialog's key pressed in mouse look frees the mouse, or the dialog could
+// take no click (and in fullscreen the next Escape would quit): the cursor
+// comes back where the click that captured it was.
+TEST_F(DemoProgram, DialogKeysFreeACapturedMouse) {
+    start();
+    std::string window = waitWindow("Varenna", 60);
+    ASSERT_FALSE(window.empty()) << diagnosis();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    for (const char* key : {"F1", "F8"}) {
+        SCOPED_TRACE(key);
+        keys(window, "sleep 0.1");  // focus
+        movePointer(window, 100, 100);
+        ASSERT_TRUE(waitFor([&] { return pointerAt(window, 100, 100); }, 10));
+        run("xdotool click 1");
+        ASSERT_TRUE(waitFor([&] { return pointerAt(window, 320, 240); }, 20))
+            << "the click did not start mouse look (the cursor is kept at the centre)";
+        keys(window, std::string("key ") + key);
+        EXPECT_TRUE(waitFor([&] { return pointerAt(window, 100, 100); }, 20)) << "the mouse stayed captured";
+        keys(window, std::string("key ") + key);  // the dialog hidden again
+    }
+    keys(window, "key Escape");
+    EXPECT_EQ(waitExit(20), 0) << diagnosis();
+}
+
+// While a dialog is shown the user works the dialog: the block under the
+// mouse is neither outlined nor shown in the inspector's panel, which would
+// lie over the dialog. The pointer is over the picture below the dialogs,
+// then beside the picture where there is no block: the right half of the
+// window (the panel's side) must look the same.
+TEST_F(DemoProgram, NoBlockIsInspectedWhileADialogIsShown) {
+    start();
+    std::string window = waitWindow("Varenna", 60);
+    ASSERT_FALSE(window.empty()) << diagnosis();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int overPicture[2] = {480, 430}, besidePicture[2] = {600, 20};
+    int n = 0;
+    auto shotWithPointerAt = [&](const int* place, Image* shot) {
+        movePointer(window, place[0], place[1]);
+        return takeScreenshot(window, n) && loadRGB8(*shot, screenshotPath(n++));
+    };
+    auto differingShare = [](const Image& a, const Image& b) {
+        double mean, share;
+        compare(a, b, 320, 0, 640, 480, 40, &mean, &share);
+        return share;
+    };
+
+    // Without a dialog the panel comes; how long it takes sets the waits below.
+    Image beside, over;
+    keys(window, "sleep 0.1");
+    ASSERT_TRUE(shotWithPointerAt(besidePicture, &beside)) << diagnosis();
+    const auto moved = Clock::now();
+    EXPECT_TRUE(
+        waitFor([&] { return shotWithPointerAt(overPicture, &over) && differingShare(beside, over) > 0.05; }, 60))
+        << "no block panel without a dialog";
+    const double panelSeconds = std::chrono::duration<double>(Clock::now() - moved).count();
+    const auto settle = std::chrono::duration<double>(std::max(1.5, 2 * panelSeconds));
+
+    for (const char* key : {"F1", "F8"}) {
+        SCOPED_TRACE(key);
+        keys(window, std::string("key ") + key);
+        movePointer(window, besidePicture[0], besidePicture[1]);
+        std::this_thread::sleep_for(settle);
+        ASSERT_TRUE(shotWithPointerAt(besidePicture, &beside)) << diagnosis();
+        movePointer(window, overPicture[0], overPicture[1]);
+        std::this_thread::sleep_for(settle);
+        ASSERT_TRUE(shotWithPointerAt(overPicture, &over)) << diagnosis();
+        EXPECT_LT(differingShare(beside, over), 0.001) << "the block under the mouse is inspected";
+        keys(window, std::string("key ") + key);
+    }
+    keys(window, "key Escape");
+    EXPECT_EQ(waitExit(20), 0) << diagnosis();
 }
 
 // A broken installation ends the program with the message of what is wrong,
