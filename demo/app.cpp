@@ -117,13 +117,14 @@ void App::report(const std::string& topic, const std::string& text, double secon
 
 // The picture named on the command line, else Image.jpg. A named picture
 // that cannot be read is reported and Image.jpg shown instead; only
-// Image.jpg failing ends the start.
+// Image.jpg failing ends the start. The report has a topic of its own: the
+// note of the picture shown, which follows at once, must not replace it.
 bool App::readFirstPicture() {
     std::string error;
     if (!programArguments().empty()) {
         std::string named = pathFromStartingFolder(programArguments()[0]);
         if (readPictureFile(named.c_str(), LARGEST_SIDE, &picture, &error)) return true;
-        report("picture", error + "; showing " + START_PICTURE, FAILURE_NOTE_SECONDS);
+        report("named picture", error + "; showing " + START_PICTURE, FAILURE_NOTE_SECONDS);
     }
     if (readPictureFile(START_PICTURE, LARGEST_SIDE, &picture, &error)) return true;
     errorMessage(("Couldn't open \"" + std::string(START_PICTURE) + "\": " + error).c_str());

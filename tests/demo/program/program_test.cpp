@@ -780,6 +780,33 @@ TEST_F(DemoPictures, PicturesByArgumentAndByDropAreShownWhole) {
     EXPECT_EQ(waitExit(20), 0) << diagnosis();
 }
 
+// A picture named on the command line that cannot be opened: Image.jpg is
+// shown instead, and both notes stay on screen, the reason above the shown
+// picture's name and size.
+TEST_F(DemoPictures, ANamedPictureThatCannotBeOpenedIsSaidAboveTheStartPicturesNote) {
+    writeFile(home + "/notes.png", "a text file with a picture's name\n");
+    start(home + "/notes.png");
+    std::string window = waitWindow("Varenna", 60);
+    ASSERT_FALSE(window.empty()) << diagnosis();
+    Image shot;
+    ASSERT_TRUE(screenshot(window, 0, &shot)) << diagnosis();
+    // The bright share of each of the two bottom text lines (16 pixels high,
+    // 8 above the window's bottom edge).
+    auto lineShare = [&](int fromBottom) {
+        const int bottom = shot.height - 8 - 16 * fromBottom;
+        long bright = 0, count = 0;
+        for (int y = bottom - 16; y < bottom; y++)
+            for (int x = 0; x < 320; x++, count++) bright += luma(shot, x, y) > 200;
+        return double(bright) / count;
+    };
+    EXPECT_GT(lineShare(0), 0.01) << "no note of the picture shown";
+    EXPECT_GT(lineShare(1), 0.01) << "the reason is gone from the screen";
+    EXPECT_NE(readFile(stderrPath).find("notes.png: "), std::string::npos) << readFile(stderrPath);
+    EXPECT_NE(readFile(stderrPath).find("; showing Image.jpg"), std::string::npos) << readFile(stderrPath);
+    keys(window, "key Escape");
+    EXPECT_EQ(waitExit(20), 0) << diagnosis();
+}
+
 // Pictures past the largest texture are halved, and the program says so; a
 // picture past the image library's size limit is refused with its reason.
 TEST_F(DemoPictures, HugePicturesAreHalvedOrRefused) {
