@@ -1,12 +1,13 @@
 #pragma once
-// The block inspector: the 4 x 4 block under the cursor, read back from the
-// device a few frames after it was asked for (its 8 bytes from the block
-// target and its sixteen texels as the device decodes them), compared with
-// the source picture, and drawn as a panel.
+// The block inspector: what the encoder made of the 4 x 4 block under the
+// cursor. The encoder's output for the block and the colours the device's
+// BC1 sampling gives back arrive a few frames after the request (readbacks
+// never stall the frame); they are compared with the picture and shown in a
+// panel.
 //
-// Use: load per device life; request(block) once a frame while a block is
-// selected (after the pass that made it); poll() every frame; the newest
-// answer is in `shown` once `hasBlock`.
+// Use: load once the renderer exists; while a block is selected, request it
+// each frame after the compression pass; poll() every frame; `shown` holds
+// the latest answer once `hasBlock` is set.
 
 #include "demo/delayed_readback.h"
 #include "demo/target_pass.h"
@@ -17,7 +18,7 @@
 
 class Direct3D10Renderer;
 
-// The picture the blocks were made from, RGB8 in rows top first.
+// The picture the blocks were made from: RGB8, first row at the top.
 struct SourcePicture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
@@ -25,8 +26,8 @@ struct SourcePicture {
 
 struct InspectedBlock {
     int x, y;                // block coordinates
-    uint8_t bytes[8];        // the block's eight bytes: its two colours, then the indices
-    uint8_t decoded[16][3];  // the sixteen texels row by row, as the device decodes them
+    uint8_t bytes[8];        // as stored in a BC1 texture: endpoints 0 and 1, then the index bits
+    uint8_t decoded[16][3];  // texel 4j + i: what sampling the BC1 texture returned
     uint8_t source[16][3];   // the picture's texels (edge blocks: inside only)
     bool inside[16];         // the texel lies inside the picture
     double rmsError;         // over the channels of the texels inside, 8-bit levels
@@ -36,9 +37,10 @@ struct InspectedBlock {
 // Endpoints and indices of a block's bytes.
 uint16_t blockEndpoint(const uint8_t bytes[8], int which);
 int blockIndex(const uint8_t bytes[8], int texel);
-// The first colour above the second as 16-bit numbers: four colours.
+// Whether the block uses the palette with two interpolated colours (endpoint
+// 0 greater than endpoint 1) rather than the one with black.
 bool blockIsFourColour(const uint8_t bytes[8]);
-// A 5:6:5 value widened to 8 bits by bit replication.
+// A 5:6:5 colour at 8 bits a channel, each level's top bits repeated below it.
 void widen565(uint16_t value, uint8_t rgb[3]);
 
 // Fills in the source texels and the errors of a block whose x, y, bytes
@@ -50,8 +52,8 @@ public:
     bool load(Direct3D10Renderer* renderer, const char* shaderFile);
     void release();
 
-    // Fetches block (x, y) of the block target and the BC1 texture for
-    // reading back; false when every slot is in flight.
+    // Copies block (x, y) out of the pass's output and the BC1 texture into
+    // a free readback slot; false while all slots are still waiting.
     bool request(TextureID blocks, TextureID compressed, int x, int y);
     // Takes what has come back; true when `shown` changed.
     bool poll(const SourcePicture& picture);

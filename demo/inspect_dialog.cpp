@@ -1,5 +1,5 @@
-// Widget positions are measured from the top left of the dialog's inner
-// area; the widgets are added in the order the Tab key visits them.
+// Positions below are relative to the top-left corner of the dialog's
+// content; widgets go in in the order Tab should move through them.
 
 #include "demo/inspect_dialog.h"
 
@@ -46,7 +46,7 @@ InspectDialog::InspectDialog(float left, float top, InspectSettings* inspected)
 void InspectDialog::showGain() {
     char caption[32];
     std::snprintf(caption, sizeof caption, "Gain: %d", settings->gain);
-    // The label owns a strdup copy of its caption.
+    // Label frees its text with free(): it must come from strdup.
     std::free(gainLabel->text);
     gainLabel->text = strdup(caption);
 }
