@@ -11,8 +11,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 InspectDialog::InspectDialog(float left, float top, InspectSettings* inspected)
     : Dialog(left, top, WIDTH, HEIGHT, false, true), settings(inspected) {
@@ -46,9 +44,7 @@ InspectDialog::InspectDialog(float left, float top, InspectSettings* inspected)
 void InspectDialog::showGain() {
     char caption[32];
     std::snprintf(caption, sizeof caption, "Gain: %d", settings->gain);
-    // Label frees its text with free(): it must come from strdup.
-    std::free(gainLabel->text);
-    gainLabel->text = strdup(caption);
+    gainLabel->setText(caption);
 }
 
 void InspectDialog::showSettings() {
