@@ -3,6 +3,7 @@
 #include "host/message_box.h"
 #include "host/registry.h"
 #include "host/registry_testing.h"
+#include "tests/support/saved_settings.h"
 #include "tests/support/temp_config_home.h"
 
 #include <cmath>
@@ -56,40 +57,6 @@ const Setting settings[] = {
 };
 
 int fieldValue(BaseApp& app, const Setting& s) { return s.intField ? app.*s.intField : int(app.*s.boolField); }
-
-// The order in which a full save writes the rows (windowed sizes included).
-const char* saveOrder[] = {
-    "ShowFPS",
-    "InvertMouse",
-    "MouseSensibility",
-    "Fullscreen",
-    "FullscreenWidth",
-    "FullscreenHeight",
-    "WindowedWidth",
-    "WindowedHeight",
-    "AntiAliasSamples",
-    "KeyLeft",
-    "KeyRight",
-    "KeyUp",
-    "KeyDown",
-    "KeyForward",
-    "KeyBackward",
-    "KeyReset",
-    "KeyFPS",
-    "KeyOptions",
-    "KeyScreenshot",
-    "StrafeXAxis",
-    "StrafeYAxis",
-    "StrafeZAxis",
-    "TurnXAxis",
-    "TurnYAxis",
-    "StrafeXAxisInvert",
-    "StrafeYAxisInvert",
-    "StrafeZAxisInvert",
-    "TurnXAxisInvert",
-    "TurnYAxisInvert",
-    "OptionsButton",
-};
 
 struct StoredValue {
     std::string name;
@@ -168,7 +135,7 @@ TEST_F(Settings, ASaveWritesEveryChangedRowAsDwordInOrderAndNeverKeyBenchmark) {
     });
     std::vector<StoredValue> values = stored();
     std::vector<std::string> expected;
-    for (const char* name : saveOrder)
+    for (const char* name : SAVED_SETTINGS)
         if (name != std::string("Fullscreen")) expected.push_back(name);
     ASSERT_EQ(values.size(), expected.size());
     for (size_t i = 0; i < values.size(); i++) {

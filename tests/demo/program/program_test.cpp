@@ -4,6 +4,7 @@
 // program from a copy of its folder layout in a fresh home folder.
 
 #include "image/image.h"
+#include "tests/support/saved_settings.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -274,39 +275,6 @@ bool loadRGB8(Image& image, const std::string& path) {
     return image.format == FORMAT_RGB8 || image.convert(FORMAT_RGB8);
 }
 
-const char* const savedSettings[] = {
-    "ShowFPS",
-    "InvertMouse",
-    "MouseSensibility",
-    "Fullscreen",
-    "FullscreenWidth",
-    "FullscreenHeight",
-    "WindowedWidth",
-    "WindowedHeight",
-    "AntiAliasSamples",
-    "KeyLeft",
-    "KeyRight",
-    "KeyUp",
-    "KeyDown",
-    "KeyForward",
-    "KeyBackward",
-    "KeyReset",
-    "KeyFPS",
-    "KeyOptions",
-    "KeyScreenshot",
-    "StrafeXAxis",
-    "StrafeYAxis",
-    "StrafeZAxis",
-    "TurnXAxis",
-    "TurnYAxis",
-    "StrafeXAxisInvert",
-    "StrafeYAxisInvert",
-    "StrafeZAxisInvert",
-    "TurnXAxisInvert",
-    "TurnYAxisInvert",
-    "OptionsButton",
-};
-
 }  // namespace
 
 TEST_F(DemoProgram, ShowsTheCompressedPhotographAndTheSourceAndQuitsWithItsSettingsSaved) {
@@ -358,7 +326,7 @@ TEST_F(DemoProgram, ShowsTheCompressedPhotographAndTheSourceAndQuitsWithItsSetti
     // rate), and nothing it left as it found it.
     std::string settings = readFile(home + "/.config/Tavik.reg");
     EXPECT_NE(settings.find("\"ShowFPS\"=dword:00000000"), std::string::npos) << settings;
-    for (const char* name : savedSettings) {
+    for (const char* name : SAVED_SETTINGS) {
         if (name == std::string("ShowFPS")) continue;
         EXPECT_EQ(settings.find(std::string("\"") + name + "\""), std::string::npos) << name;
     }

@@ -1,0 +1,36 @@
+#pragma once
+// The settings a full save writes, in the order it writes them (the
+// windowed size included), for tests that read a saved store back.
+
+inline const char* const SAVED_SETTINGS[] = {
+    "ShowFPS",
+    "InvertMouse",
+    "MouseSensibility",
+    "Fullscreen",
+    "FullscreenWidth",
+    "FullscreenHeight",
+    "WindowedWidth",
+    "WindowedHeight",
+    "AntiAliasSamples",
+    "KeyLeft",
+    "KeyRight",
+    "KeyUp",
+    "KeyDown",
+    "KeyForward",
+    "KeyBackward",
+    "KeyReset",
+    "KeyFPS",
+    "KeyOptions",
+    "KeyScreenshot",
+    "StrafeXAxis",
+    "StrafeYAxis",
+    "StrafeZAxis",
+    "TurnXAxis",
+    "TurnYAxis",
+    "StrafeXAxisInvert",
+    "StrafeYAxisInvert",
+    "StrafeZAxisInvert",
+    "TurnXAxisInvert",
+    "TurnYAxisInvert",
+    "OptionsButton",
+};
