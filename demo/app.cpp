@@ -291,11 +291,13 @@ void App::drawMessages() {
     std::vector<std::string> lines = messages.lines(getPreciseTime());
     if (lines.empty()) return;
     const size_t fitting = size_t(std::max(1.0f, (float(width) - 2 * MESSAGE_MARGIN) / MESSAGE_CHAR_WIDTH));
-    // The last lines fit the window above its bottom edge.
-    const size_t rows = size_t(std::max(1.0f, (float(height) - 2 * MESSAGE_MARGIN) / MESSAGE_CHAR_HEIGHT));
+    // The last lines fit the window above its bottom edge, and above the
+    // inspector's legend where it shows.
+    const float bottom = float(height) - std::max(MESSAGE_MARGIN, inspector.bottomLeftHeight());
+    const size_t rows = size_t(std::max(1.0f, (bottom - MESSAGE_MARGIN) / MESSAGE_CHAR_HEIGHT));
     if (lines.size() > rows) lines.erase(lines.begin(), lines.end() - long(rows));
     renderer->begin2D(0, float(width), 0, float(height));
-    float y = float(height) - MESSAGE_MARGIN - MESSAGE_CHAR_HEIGHT * float(lines.size());
+    float y = bottom - MESSAGE_CHAR_HEIGHT * float(lines.size());
     for (std::string& line : lines) {
         if (line.size() > fitting) line = line.substr(0, fitting > 3 ? fitting - 3 : 0) + "...";
         renderer->drawText(defaultFont, line.c_str(), MESSAGE_MARGIN, y, MESSAGE_CHAR_WIDTH, MESSAGE_CHAR_HEIGHT,

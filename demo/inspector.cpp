@@ -27,6 +27,9 @@ constexpr float HEAT_MAP_FULL_SCALE = 64;  // as HEAT_RANGE in inspect_view.shd
 
 constexpr float LINE_CHAR_WIDTH = 11, LINE_CHAR_HEIGHT = 18;
 constexpr float PANEL_CHAR_WIDTH = 9, PANEL_CHAR_HEIGHT = 16;
+// The heat map's legend: its ramp's height and its distance from the
+// window's left and bottom edges.
+constexpr float LEGEND_RAMP_HEIGHT = 14, LEGEND_MARGIN = 8;
 constexpr float PANEL_WIDTH = 250, PANEL_MARGIN = 8, SWATCH = 14;  // pixels
 
 const char* const ENCODER_NAMES[ENCODER_COUNT] = {"least-squares", "plain"};
@@ -332,10 +335,19 @@ void Inspector::drawMetricsLine(int windowWidth, FontID font, SamplerStateID sam
     }
 }
 
+// The legend's box reaches 4 pixels past its ramp and text; 4 more keep
+// what goes above it clear of it.
+float Inspector::bottomLeftHeight() const {
+    return renderer != nullptr && viewOnScreen == VIEW_HEAT_MAP
+               ? LEGEND_MARGIN + LEGEND_RAMP_HEIGHT + PANEL_CHAR_HEIGHT + 8
+               : 0;
+}
+
 void Inspector::drawLegend(int windowHeight, FontID font, SamplerStateID sampler, BlendStateID blend,
                            DepthStateID depth) {
     const int segments = 44;
-    const float x = 8, w = 176, h = 14, y = float(windowHeight) - 8 - h - PANEL_CHAR_HEIGHT;
+    const float x = LEGEND_MARGIN, w = 176, h = LEGEND_RAMP_HEIGHT;
+    const float y = float(windowHeight) - LEGEND_MARGIN - h - PANEL_CHAR_HEIGHT;
     drawRectangle(renderer, x - 4, y - 4, w + 8, h + PANEL_CHAR_HEIGHT + 8, vec4{0, 0, 0, 0.6f}, blend, depth);
     for (int s = 0; s < segments; s++) {
         float t = (s + 0.5f) / segments * 4;

@@ -119,6 +119,10 @@ public:
     // In 2D over the window, after selectView; the metrics line's top at `top`.
     void drawOverlay(int windowWidth, int windowHeight, FontID font, SamplerStateID sampler, BlendStateID blend,
                      DepthStateID depth, float top);
+    // How far up from the window's bottom edge the overlay reaches at the
+    // left (the heat map's legend), 0 when it leaves that corner free: the
+    // demo's notes go above it.
+    float bottomLeftHeight() const;
 
     // The block under the cursor (block coordinates), or -1, -1.
     int selectedX = -1, selectedY = -1;

@@ -775,6 +775,41 @@ TEST_F(DemoPictures, ANamedPictureThatCannotBeOpenedIsSaidAboveTheStartPicturesN
     EXPECT_EQ(waitExit(20), 0) << diagnosis();
 }
 
+// The heat map's legend and the notes share the bottom-left corner: a note
+// goes above the legend, never over it.
+TEST_F(DemoPictures, NotesStayAboveTheHeatMapsLegend) {
+    start();
+    std::string window = waitWindow("Varenna", 60);
+    ASSERT_FALSE(window.empty()) << diagnosis();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    keys(window, "key F3 sleep 0.3 key F3 sleep 0.3 key F3");  // compressed, source, difference, heat map
+    run("mkdir -p '" + home + "/a folder'");
+    drop(window, home + "/a folder");
+    ASSERT_TRUE(waitFor([&] { return readFile(stderrPath).find("a folder, not a picture") != std::string::npos; }, 20))
+        << readFile(stderrPath);
+    Image shot;
+    ASSERT_TRUE(screenshot(window, 0, &shot, 1)) << diagnosis();
+    // The legend: its ramp, 14 rows, above its caption line (16 rows, 8
+    // above the bottom edge), which holds "0" at the left and the scale's
+    // top at the right and nothing between them.
+    const int captionBottom = shot.height - 8, captionTop = captionBottom - 16, rampTop = captionTop - 14;
+    int dark = 0, pixels = 0, white = 0;
+    for (int y = rampTop + 2; y < captionTop - 2; y++)
+        for (int x = 12; x < 90; x++, pixels++) dark += luma(shot, x, y) < 130;
+    EXPECT_GT(dark, pixels * 9 / 10) << "no legend at the bottom left";
+    for (int y = captionTop; y < captionBottom; y++)
+        for (int x = 24; x < 100; x++) white += luma(shot, x, y) > 200;
+    EXPECT_EQ(white, 0) << "a note is drawn over the legend";
+    // The note's line right above the legend's box.
+    const int noteBottom = rampTop - 8;
+    long bright = 0, count = 0;
+    for (int y = noteBottom - 16; y < noteBottom; y++)
+        for (int x = 0; x < 320; x++, count++) bright += luma(shot, x, y) > 200;
+    EXPECT_GT(double(bright) / count, 0.01) << "no note above the legend";
+    keys(window, "key Escape");
+    EXPECT_EQ(waitExit(20), 0) << diagnosis();
+}
+
 // Pictures past the largest texture are halved, and the program says so; a
 // picture past the image library's size limit is refused with its reason.
 TEST_F(DemoPictures, HugePicturesAreHalvedOrRefused) {
