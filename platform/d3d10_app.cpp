@@ -7,6 +7,7 @@
 #include "gpu/ref.h"
 #include "gui/dialog.h"
 #include "gui/drop_down_list.h"
+#include "gui/widget.h"
 #include "host/app_services.h"
 #include "host/message_queue.h"
 #include "host/monitor.h"
@@ -46,14 +47,6 @@ struct DisplayObjects {
         release(factory);
     }
 };
-
-// The options dialog and any dialog the program added (the widgets are
-// dialogs): while one is shown, the pointer is for its buttons.
-bool anyWidgetShown(List<Widget*>& widgets) {
-    for (widgets.goToFirst(); widgets.current != nullptr; widgets.goToNext())
-        if (widgets.getCurrent()->visible) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -205,6 +198,8 @@ D3D10App::LifeStart D3D10App::startLife() {
         return LifeStart::FAILED;
     }
 
+    // While any dialog is shown (the options or one the program added) the
+    // pointer is for its buttons.
     if (fullscreen) captureMouse(!anyWidgetShown(widgets));
 
     Direct3D10Renderer* backend = new Direct3D10Renderer(device);
