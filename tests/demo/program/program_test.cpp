@@ -141,12 +141,14 @@ protected:
         }
     }
 
-    // The first window whose name begins with `name`; "" if none appears.
+    // The first shown window whose name begins with `name`; "" if none
+    // appears. The program makes its window hidden and shows it afterwards:
+    // keys sent to the hidden window are lost, since it cannot take the focus.
     std::string waitWindow(const std::string& name, double seconds) {
         std::string id;
         waitFor(
             [&] {
-                id = run("xdotool search --name '^" + name + "' 2>/dev/null | head -n 1");
+                id = run("xdotool search --onlyvisible --name '^" + name + "' 2>/dev/null | head -n 1");
                 return !id.empty();
             },
             seconds);
