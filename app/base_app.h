@@ -84,6 +84,10 @@ public:
     // A file dropped on the window from the desktop (a path as the desktop
     // gives it); the framework itself opens nothing.
     virtual void onDropFile(const char* fileName) { (void)fileName; }
+    // The action of a key the program acts on itself, outside the bindings
+    // (F12 here; a derived program adds its own), or null: the key dialog
+    // refuses to bind such a key, which would take it from that action.
+    virtual const char* fixedKeyAction(unsigned int key) const;
 
     // Stores the client size and sets the window title "<title> (<w>x<h>)".
     virtual void onSize(int w, int h);

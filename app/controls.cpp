@@ -94,6 +94,8 @@ bool BaseApp::onMouseWheel(int x, int y, int scroll) {
 // ---------------------------------------------------------------------------
 // Keyboard
 
+const char* BaseApp::fixedKeyAction(unsigned int key) const { return key == VK_F12 ? "Camera to clipboard" : nullptr; }
+
 bool BaseApp::onKey(unsigned int key, bool pressed) {
     if (pressed) {
         if (key == VK_F12) copyCameraToClipboard();

@@ -73,11 +73,11 @@ public:
             return false;
         }
         // Any number of actions may be unbound.
-        const KeyAction* other = key != 0 ? actionBoundTo(key, button->targetKey) : nullptr;
+        const char* other = key != 0 ? actionBoundTo(key, button->targetKey) : nullptr;
         if (other != nullptr) {
             char number[16], line[64];
             std::snprintf(line, sizeof(line), "%s is taken by", boundKeyName(key, number, sizeof(number)));
-            showNote(line, other->caption);
+            showNote(line, other);
             return false;
         }
         showNote("", "");
@@ -85,14 +85,15 @@ public:
     }
 
 private:
-    // The action other than the one at `except` that `key` is bound to.
-    const KeyAction* actionBoundTo(int key, const int* except) {
+    // The caption of the action other than the one at `except` that `key`
+    // is bound to, or of the program's own action on it.
+    const char* actionBoundTo(int key, const int* except) {
         for (const KeyButton& b : KEY_BUTTONS) {
             const int& binding = app.*b.action.binding;
-            if (&binding != except && binding == key) return &b.action;
+            if (&binding != except && binding == key) return b.action.caption;
         }
-        if (app.*BENCHMARK_ACTION.binding == key) return &BENCHMARK_ACTION;
-        return nullptr;
+        if (app.*BENCHMARK_ACTION.binding == key) return BENCHMARK_ACTION.caption;
+        return key > 0 ? app.fixedKeyAction(unsigned(key)) : nullptr;
     }
 
     void showNote(const char* first, const char* second) {

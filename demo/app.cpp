@@ -71,6 +71,19 @@ bool App::onKey(unsigned int key, bool pressed) {
     return true;
 }
 
+const char* App::fixedKeyAction(unsigned int key) const {
+    switch (key) {
+    case VK_F2: return "Metrics";
+    case VK_F3: return "Next view";
+    case VK_F4: return "Block grid";
+    case VK_F5: return "Source (held)";
+    case VK_F6: return "Plain encoder";
+    case VK_F7: return "Save blocks";
+    case VK_F8: return "Inspect dialog";
+    default: return D3D10App::fixedKeyAction(key);
+    }
+}
+
 void App::onSize(int w, int h) {
     D3D10App::onSize(w, h);
     inspector.onWindowSize(w, h);

@@ -52,6 +52,8 @@ public:
     // F7 (its first press, not the repeats): saveCompressed; the
     // inspector's keys.
     bool onKey(unsigned int key, bool pressed) override;
+    // F2 to F8 besides the framework's own.
+    const char* fixedKeyAction(unsigned int key) const override;
 
 protected:
     void clearBackground();

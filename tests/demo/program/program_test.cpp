@@ -590,6 +590,33 @@ TEST_F(DemoProgram, AnErrorBoxEndsWithTheProgram) {
     }
 }
 
+// The demo's own keys (F2 to F8) are taken as the bound actions' keys are: a
+// binding of one of them is refused, or the binding would silently take the
+// key from the demo (F3 as the screenshot key: every press a screenshot, the
+// next view out of reach).
+TEST_F(DemoProgram, TheKeyDialogRefusesTheDemosOwnKeys) {
+    start();
+    std::string window = waitWindow("Varenna", 60);
+    ASSERT_FALSE(window.empty()) << diagnosis();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    keys(window, "key F1 sleep 0.5");
+    // "Configure keys" in the options dialog, then the key dialog's
+    // "Screenshot" button, both centred in the 640 x 480 window.
+    movePointer(window, 420, 135);
+    run("xdotool click 1 sleep 0.5");
+    movePointer(window, 201, 400);
+    run("xdotool click 1 sleep 0.3");
+    keys(window, "key F3 sleep 0.3 key F3 sleep 0.5");
+    EXPECT_FALSE(exists(screenshotPath(0))) << "F3 became the screenshot key";
+    // Then F3 goes to the demo, with the dialogs shown and without: the next
+    // view, saved.
+    keys(window, "key Escape sleep 0.3 key Escape sleep 0.3 key F3 sleep 0.5 key Escape");
+    ASSERT_EQ(waitExit(20), 0) << diagnosis();
+    std::string settings = readFile(home + "/.config/Tavik.reg");
+    EXPECT_EQ(settings.find("\"KeyScreenshot\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"InspectView\""), std::string::npos) << settings;
+}
+
 // ---------------------------------------------------------------------------
 // Pictures of the user's own, opened by argument and by drop; shader files
 // edited while the program runs; the compressed result saved with F7.
