@@ -5,6 +5,7 @@
 // level-major in memory.
 #include "image/image_io.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -295,7 +296,11 @@ bool Image::saveDDS(const char* fileName) const {
         setImageError(fileName, "%s", failure);
         return false;
     }
+    // The reason of the first write that fails (a full disk, a file size
+    // limit), kept before the clean-up can change errno.
+    int writeError = 0;
     bool written = fwrite(header, 1, headerBytes, file) == headerBytes;
+    if (!written) writeError = errno;
 
     // Pieces of the block in file order; RGB8 and RGBA8 go out blue first,
     // through a copy so that the image itself never changes.
@@ -305,17 +310,20 @@ bool Image::saveDDS(const char* fileName) const {
         if (!written || size == 0) return;
         if (!pixelSize) {
             written = fwrite(piece, 1, size, file) == size;
+            if (!written) writeError = errno;
             return;
         }
         unsigned char* copy = (unsigned char*)realloc(scratch, size);
         if (!copy) {
             written = false;
+            writeError = ENOMEM;
             return;
         }
         scratch = copy;
         memcpy(scratch, piece, size);
         swapRedBlue(scratch, size, pixelSize);
         written = fwrite(scratch, 1, size, file) == size;
+        if (!written) writeError = errno;
     };
 
     if (depth != 0) {
@@ -329,11 +337,17 @@ bool Image::saveDDS(const char* fileName) const {
         }
     }
     ::free(scratch);
-    if (fclose(file) != 0) written = false;
+    if (fclose(file) != 0 && written) {
+        written = false;
+        writeError = errno;
+    }
     if (!written) {
         // Half a file would read back as a truncated image; leave none.
         remove(fileName);
-        setImageError(fileName, "writing the file failed");
+        if (writeError)
+            setImageError(fileName, "writing the file failed: %s", strerror(writeError));
+        else
+            setImageError(fileName, "writing the file failed");
         return false;
     }
     return true;

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <string.h>
 
 namespace {
@@ -178,6 +181,26 @@ TEST(DDSWriter, UnwritablePathFails) {
     makeImage(image, FORMAT_RGBA8, 4, 4, 1, 1);
     EXPECT_FALSE(image.saveDDS(scratchPath("no-such-folder/x.dds").c_str()));
     EXPECT_NE(strstr(imageLastError(), "cannot create"), nullptr) << imageLastError();
+}
+
+// A write cut short (here by the file size limit, as a full disk would) says
+// why, and leaves no truncated file behind.
+TEST(DDSWriter, AWriteCutShortNamesTheReasonAndLeavesNoFile) {
+    Image image;
+    makeImage(image, FORMAT_RGBA8, 64, 64, 1, 1);
+    const std::string path = scratchPath("cut-short.dds");
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limited = before;
+    limited.rlim_cur = 4096;  // the header fits, the 16 KiB of texels do not
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool saved = image.saveDDS(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(saved);
+    EXPECT_NE(strstr(imageLastError(), strerror(EFBIG)), nullptr) << imageLastError();
+    EXPECT_FALSE(fileExists(path));
 }
 
 // The file is face-major; memory is level-major with six faces per level.
