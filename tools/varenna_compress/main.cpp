@@ -8,12 +8,14 @@
 // with its reason while the others go on. Exit status 0 when every picture
 // was written, 1 when any failed, 2 for a usage error.
 
+#include "image/regular_file.h"
 #include "tools/varenna_compress/compressor.h"
 #include "tools/varenna_compress/options.h"
 #include "tools/varenna_compress/progress.h"
 #include "tools/varenna_compress/report.h"
 #include "tools/varenna_compress/safe_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,9 +66,19 @@ int main(int argc, char** argv) {
         fail("the output folder " + options.outputFolder + " " + reason);
         return EXIT_SOME_FAILED;
     }
+    FilesOfTheRun pictureFiles, writtenFiles;
+    for (const std::string& picture : options.pictures) pictureFiles.add(picture);
     if (!options.csvFile.empty()) {
         if (!checkOutputFolder(folderOf(options.csvFile), &reason)) {
             fail("the CSV file's folder " + folderOf(options.csvFile) + " " + reason);
+            return EXIT_SOME_FAILED;
+        }
+        if (pictureFiles.holds(options.csvFile)) {
+            fail("the CSV file " + options.csvFile + " is one of the pictures (never replaced, even with --force)");
+            return EXIT_SOME_FAILED;
+        }
+        if (isFolder(options.csvFile.c_str())) {
+            fail("the CSV file " + options.csvFile + " is a folder");
             return EXIT_SOME_FAILED;
         }
         if (!options.force && pathExists(options.csvFile)) {
@@ -78,6 +90,11 @@ int main(int argc, char** argv) {
     const std::string shader = options.shaderFile.empty() ? shaderBesideProgram() : options.shaderFile;
     if (access(shader.c_str(), R_OK) != 0) {
         fail("the encoder file " + shader + " cannot be read: " + std::strerror(errno));
+        return EXIT_SOME_FAILED;
+    }
+    struct stat shaderInfo;
+    if (stat(shader.c_str(), &shaderInfo) != 0 || !S_ISREG(shaderInfo.st_mode)) {
+        fail("the encoder file " + shader + " is not a regular file");
         return EXIT_SOME_FAILED;
     }
 
@@ -97,16 +114,19 @@ int main(int argc, char** argv) {
         progress.started(picture);
         const std::string output = outputFor(options.outputFolder, picture);
         FileReport report;
+        report.picture = picture;
+        report.output = output;
         if (pictureWriting.count(output)) {
-            report.picture = picture;
-            report.output = output;
             report.failure = "its output " + output + " is written from " + pictureWriting[output] + " in this run";
+        } else if (pictureFiles.holds(output)) {
+            report.failure = "its output " + output + " is one of the pictures (never replaced, even with --force)";
         } else {
             report = compressor.compress(picture, output, options.mipmaps, options.force);
         }
         progress.clear();
         if (report.failure.empty()) {
             pictureWriting[output] = picture;
+            writtenFiles.add(output);
             if (!headingShown) printReportHeading(stdout);
             headingShown = true;
             printReportRow(stdout, report);
@@ -124,6 +144,10 @@ int main(int argc, char** argv) {
 
     size_t failed = 0;
     for (const FileReport& r : reports) failed += !r.failure.empty();
+    if (!options.csvFile.empty() && writtenFiles.holds(options.csvFile)) {
+        fail("the CSV file " + options.csvFile + " is an output of this run; the report is not written over it");
+        return EXIT_SOME_FAILED;
+    }
     if (!options.csvFile.empty()) {
         const std::string csv = reportCsv(reports);
         const bool written = writeFileSafely(

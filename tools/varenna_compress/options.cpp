@@ -27,7 +27,8 @@ const char* const USAGE =
     "\n"
     "The report on standard output gives, per file, its size, levels, the RGB PSNR\n"
     "and largest channel error of level 0 against the picture, and the time.\n"
-    "Each output is written under a temporary name and renamed when complete.\n"
+    "Each output is written under a temporary name and renamed when complete;\n"
+    "--force never replaces one of the pictures, nor the CSV file an output.\n"
     "\n"
     "Exit status: 0 when every picture was written, 1 when any failed (the others\n"
     "are still written), 2 for a usage error.\n";

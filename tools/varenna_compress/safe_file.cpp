@@ -73,6 +73,16 @@ bool pathExists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
+void FilesOfTheRun::add(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) files.insert({info.st_dev, info.st_ino});
+}
+
+bool FilesOfTheRun::holds(const std::string& path) const {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && files.count({info.st_dev, info.st_ino}) != 0;
+}
+
 bool checkOutputFolder(const std::string& folder, std::string* reason) {
     struct stat info;
     if (stat(folder.c_str(), &info) != 0) {

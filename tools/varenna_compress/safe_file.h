@@ -10,8 +10,12 @@
 // was writing (installStopCleanup); a run killed outright can leave one
 // hidden temporary file, never a partial file under the final name.
 
+#include <sys/types.h>
+
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 
 // Checks, before any work, that `folder` exists, is a folder and that a file
 // can be made in it (by making and removing one). False with the reason.
@@ -19,6 +23,22 @@ bool checkOutputFolder(const std::string& folder, std::string* reason);
 
 // True when something (even a dangling symbolic link) has this name.
 bool pathExists(const std::string& path);
+
+// Files a run must not replace, even with --force: the pictures it reads
+// (an output or the CSV file over one would destroy it) and the outputs it
+// has written (the CSV file over one would lose it). Known by the file a name
+// leads to, so that another spelling of the name or a hard link is caught.
+class FilesOfTheRun {
+public:
+    // The file `path` leads to, links followed; nothing when there is none.
+    void add(const std::string& path);
+    // Whether the entry `path` itself is one of them. A link is not followed:
+    // the rename over a link replaces the link, never the file it leads to.
+    bool holds(const std::string& path) const;
+
+private:
+    std::set<std::pair<dev_t, ino_t>> files;
+};
 
 // Writes `path` through `write`, which is given the temporary name to write
 // the whole file to and returns false with the reason when it cannot (a

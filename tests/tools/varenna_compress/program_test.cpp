@@ -522,6 +522,67 @@ TEST_F(VarennaCompressProgram, TwoPicturesOfOneNameDoNotOverwriteEachOther) {
     EXPECT_EQ(image.width, 1) << "the second picture replaced the first one's output";
 }
 
+// --force replaces what earlier runs left, never what this run reads or has
+// written: an output or the CSV file named like one of the pictures, or the
+// CSV file named like an output.
+TEST_F(VarennaCompressProgram, ForceNeverReplacesThePicturesOrOutputsOfTheRun) {
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;  // in FOLDER, the case's own folder
+        std::string message;
+        std::string kept;        // a file of FOLDER that must read back as before
+        std::string compressed;  // and one that must be the run's DDS file, when not ""
+    } cases[] = {
+        {"an output over its picture",
+         {"FOLDER/deep.dds", "-o", "FOLDER"},
+         "its output FOLDER/deep.dds is one of the pictures",
+         "deep.dds",
+         ""},
+        {"an output over a later picture",
+         {"FOLDER/one.png", "FOLDER/sub/one.dds", "-o", "FOLDER/sub"},
+         "its output FOLDER/sub/one.dds is one of the pictures",
+         "sub/one.dds",
+         ""},
+        {"the CSV file over a picture",
+         {"FOLDER/one.png", "-o", "FOLDER", "--csv", "FOLDER/one.png"},
+         "the CSV file FOLDER/one.png is one of the pictures",
+         "one.png",
+         ""},
+        {"the CSV file over an output",
+         {"FOLDER/one.png", "-o", "FOLDER", "--csv", "FOLDER/./one.dds"},
+         "the CSV file FOLDER/./one.dds is an output of this run",
+         "one.png",
+         "one.dds"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = output + "/case" + std::to_string(index++);
+        mkdir(folder.c_str(), 0755);
+        mkdir((folder + "/sub").c_str(), 0755);
+        writeFile(folder + "/one.png", readFile(pictures + "/one.png"));
+        writeFile(folder + "/deep.dds", readFile(pictures + "/deep.dds"));
+        writeFile(folder + "/sub/one.dds", readFile(pictures + "/deep.dds"));
+        auto inFolder = [&](std::string text) {
+            for (size_t at; (at = text.find("FOLDER")) != std::string::npos;) text.replace(at, 6, folder);
+            return text;
+        };
+        std::vector<std::string> arguments;
+        for (const std::string& a : c.arguments) arguments.push_back(inFolder(a));
+        arguments.push_back("--force");
+        const std::string before = readFile(folder + "/" + c.kept);
+        const RunResult r = run(arguments);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(inFolder(c.message)), std::string::npos) << r.err;
+        EXPECT_TRUE(readFile(folder + "/" + c.kept) == before) << c.kept << " was replaced";
+        if (!c.compressed.empty()) {
+            Image written;
+            EXPECT_TRUE(written.loadImage((folder + "/" + c.compressed).c_str())) << imageLastError();
+            EXPECT_EQ(written.format, FORMAT_DXT1) << c.compressed << " was replaced";
+        }
+    }
+}
+
 TEST_F(VarennaCompressProgram, BadOutputFoldersCsvFilesAndEncoderFilesAreRefusedBeforeAnyWork) {
     writeFile(output + "/a-file", "x");
     const struct {
@@ -547,6 +608,14 @@ TEST_F(VarennaCompressProgram, BadOutputFoldersCsvFilesAndEncoderFilesAreRefused
     const RunResult broken = run({pictures + "/one.png", "-o", output, "--shader", output + "/broken.shd"});
     EXPECT_EQ(broken.status, 1);
     EXPECT_NE(broken.err.find(output + "/broken.shd did not compile"), std::string::npos) << broken.err;
+    // A folder is no file to read an encoder from or to write the report to.
+    const RunResult folderShader = run({pictures + "/one.png", "-o", output, "--shader", output});
+    EXPECT_EQ(folderShader.status, 1);
+    EXPECT_NE(folderShader.err.find("the encoder file " + output + " is not a regular file"), std::string::npos)
+        << folderShader.err;
+    const RunResult folderCsv = run({pictures + "/one.png", "-o", output, "--csv", output, "--force"});
+    EXPECT_EQ(folderCsv.status, 1);
+    EXPECT_NE(folderCsv.err.find("the CSV file " + output + " is a folder"), std::string::npos) << folderCsv.err;
     writeFile(output + "/old.csv", "mine");
     const RunResult csv = run({pictures + "/one.png", "-o", output, "--csv", output + "/old.csv"});
     EXPECT_EQ(csv.status, 1);
