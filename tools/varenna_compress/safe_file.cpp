@@ -113,7 +113,13 @@ bool writeFileSafely(const std::string& path, bool replace,
         *error = path + " exists (--force replaces it)";
         return false;
     }
-    const std::string pattern = folderOf(path) + "/." + nameOf(path) + "-XXXXXX";
+    // The temporary name is 8 bytes longer than the final one: for a final
+    // name near the longest a folder takes, it is cut short (still hidden and
+    // unique, and the final name is what counts).
+    const char* const UNIQUE = "-XXXXXX";
+    std::string hiddenName = "." + nameOf(path);
+    if (hiddenName.size() + std::strlen(UNIQUE) > NAME_MAX) hiddenName.resize(NAME_MAX - std::strlen(UNIQUE));
+    const std::string pattern = folderOf(path) + "/" + hiddenName + UNIQUE;
     if (pattern.size() > PATH_MAX) {
         *error = path + ": the name is too long";
         return false;

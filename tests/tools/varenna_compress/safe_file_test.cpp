@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,6 +99,16 @@ TEST_F(SafeFileTest, WritesUnderATemporaryNameAndRenames) {
     EXPECT_EQ(readText(path), "blocks");
     EXPECT_EQ(seenTemporary.rfind(folder + "/.a.dds-", 0), 0u) << seenTemporary;
     EXPECT_EQ(names(), std::vector<std::string>{"a.dds"});
+}
+
+// A final name of the longest length a folder takes is written too, though
+// the temporary name cannot be the final one with its suffix then.
+TEST_F(SafeFileTest, TheLongestFinalNameIsWritten) {
+    const std::string path = folder + "/" + std::string(NAME_MAX - 4, 'n') + ".dds";
+    std::string error;
+    ASSERT_TRUE(writeFileSafely(path, false, writer("blocks"), &error)) << error;
+    EXPECT_EQ(readText(path), "blocks");
+    EXPECT_EQ(names().size(), 1u) << "a temporary file stays behind";
 }
 
 TEST_F(SafeFileTest, ExistingFilesAreReplacedOnlyWhenAsked) {
