@@ -1,6 +1,7 @@
 #include "tools/varenna_compress/compressor.h"
 
 #include "gpu/texture.h"
+#include "image/regular_file.h"
 #include "tools/bc1_reference/picture.h"
 #include "tools/varenna_compress/bc1_dds.h"
 #include "tools/varenna_compress/level_atlas.h"
@@ -48,7 +49,11 @@ FileReport Compressor::compress(const std::string& picture, const std::string& o
     report.picture = picture;
     report.output = output;
     // Checked before the work as well as by the rename, so that an existing
-    // output costs no compression.
+    // output costs no compression. A folder is never replaced by a file.
+    if (isFolder(output.c_str())) {
+        report.failure = output + " is a folder";
+        return report;
+    }
     if (!replace && pathExists(output)) {
         report.failure = output + " exists (--force replaces it)";
         return report;

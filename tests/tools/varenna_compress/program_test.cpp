@@ -480,6 +480,16 @@ TEST_F(VarennaCompressProgram, ExistingOutputIsKeptWithoutForce) {
     Image even;
     EXPECT_TRUE(even.loadImage((output + "/even.dds").c_str())) << "the other picture is not written";
 
+    // A folder of that name is no file --force could replace.
+    mkdir((output + "/three-by-five.dds").c_str(), 0755);
+    for (const char* force : {"", "--force"}) {
+        std::vector<std::string> arguments = {pictures + "/three-by-five.png", "-o", output};
+        if (*force) arguments.push_back(force);
+        const RunResult folder = run(arguments);
+        EXPECT_EQ(folder.status, 1);
+        EXPECT_NE(folder.err.find(output + "/three-by-five.dds is a folder"), std::string::npos) << folder.err;
+    }
+
     const RunResult forced = run({pictures + "/one.png", "-o", output, "--force"});
     EXPECT_EQ(forced.status, 0) << forced.err;
     Image one;
