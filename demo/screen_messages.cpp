@@ -29,7 +29,9 @@ void ScreenMessages::note(const std::string& topic, const std::string& text, dou
 
 void ScreenMessages::setLasting(const std::string& topic, const std::string& text) {
     removeTopic(lasting, topic);
-    if (!text.empty()) lasting.push_back({topic, text, 0});
+    if (text.empty()) return;
+    lasting.push_back({topic, text, 0});
+    removeTopic(notes, topic);
 }
 
 void ScreenMessages::dropNote(const std::string& topic) { removeTopic(notes, topic); }

@@ -12,7 +12,9 @@ class ScreenMessages {
 public:
     // A note until `now + seconds`; a note of the same topic goes at once.
     void note(const std::string& topic, const std::string& text, double now, double seconds);
-    // The lasting text of a topic; "" removes it.
+    // The lasting text of a topic; "" removes it. A text also ends the
+    // topic's note, which told of the state before it (a shader's
+    // "reloaded" under its new compile error).
     void setLasting(const std::string& topic, const std::string& text);
     // Removes the note of a topic now.
     void dropNote(const std::string& topic);
