@@ -136,7 +136,9 @@ public:
     void toggleOptions();
 
     // Screenshot to "<desktop>/ScreenshotNN.dds", the first free NN of 00..99.
-    bool saveScreenshot();
+    // A failure puts the reason in `failure` when given (at most
+    // `failureSize` bytes with its terminating zero).
+    bool saveScreenshot(char* failure = nullptr, size_t failureSize = 0);
     // Starts ("Benchmark.xls" truncated, header "Frames/s") or stops the log.
     void toggleBenchmark();
     // The camera as float-literal source text on the clipboard.

@@ -19,6 +19,7 @@
 #include "host/window.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -102,7 +103,12 @@ bool BaseApp::onKey(unsigned int key, bool pressed) {
         // A waiting binding button takes (or refuses) even these keys.
         bool bindingWait = !mouseCaptured && focusTargetWaitingForKey(widgets);
         if (!bindingWait && isKey(key, keyScreenshot)) {
-            if (!screenshotKeyHeld && !saveScreenshot()) errorMessage("Couldn't save screenshot");
+            char failure[MAX_PATH + 128];
+            if (!screenshotKeyHeld && !saveScreenshot(failure, sizeof failure)) {
+                char message[sizeof failure + 32];
+                std::snprintf(message, sizeof message, "Couldn't save screenshot: %s", failure);
+                errorMessage(message);
+            }
             screenshotKeyHeld = true;
             return true;
         }

@@ -57,15 +57,31 @@ TEST_F(RecordingTools, ScreenshotsTakeTheFirstFreeNumber) {
     EXPECT_FALSE(exists(screenshot(6)));
 }
 
+// A failed screenshot says why, on the box and on standard error.
 TEST_F(RecordingTools, ScreenshotFailures) {
     TestApp app;
+    auto toldOnKey = [&] {
+        hostShowMessageBoxes(false);
+        testing::internal::CaptureStderr();
+        app.onKey(app.keyScreenshot, true);
+        app.onKey(app.keyScreenshot, false);
+        std::string told = testing::internal::GetCapturedStderr();
+        hostShowMessageBoxes(true);
+        return told;
+    };
     EXPECT_FALSE(app.saveScreenshot()) << "the capture failed";
     EXPECT_FALSE(exists(screenshot(0))) << "and no file is left";
+    std::string told = toldOnKey();
+    EXPECT_NE(told.find("Couldn't save screenshot: the window's picture could not be read"), std::string::npos) << told;
 
     giveBackBuffer(app);
     for (int n = 0; n < 100; n++) writeFile(screenshot(n), "taken");
     EXPECT_FALSE(app.saveScreenshot()) << "all hundred names taken";
     EXPECT_EQ(readFile(screenshot(99)), "taken");
+    told = toldOnKey();
+    EXPECT_NE(told.find("Couldn't save screenshot: Screenshot00.dds to Screenshot99.dds all exist in " + home.desktop),
+              std::string::npos)
+        << told;
 }
 
 TEST_F(RecordingTools, TheBenchmarkLogWritesOneLinePerTenthOfASecond) {
