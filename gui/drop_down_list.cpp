@@ -120,9 +120,11 @@ void DropDownList::draw(Renderer* renderer, FontID font, SamplerStateID sampler,
     float charWidth = TEXT_ASPECT * h;
     float available = w - 1.3f * h;
     float textX = x + 0.15f * h;
-    // An open list that opened above lays another row over the widget; the
-    // selected text under it would show through that row's blended fill.
-    bool rowOverText = isOpen && items.count > 0 && overlaidRow() != selectedItem;
+    // An open list lays one of its rows over the widget (the selected one, or
+    // the last when it opened above), with the character width the rows
+    // above it need: the widget's own text under it would show through that
+    // row's blended fill.
+    bool rowOverText = isOpen && items.count > 0;
     if (hasSelection()) {
         const char* selected = items[unsigned(selectedItem)];
         charWidth = fitCharWidth(charWidth, available, renderer->getTextWidth(font, selected));

@@ -349,13 +349,15 @@ TEST_F(DropDownDrawingTest, OpenRowsCarryTheShrunkCharacterWidthDownTheList) {
     expectColor(shapes[5], {1, 1, 0, 0.65f}, "rows fill");
     expectOutline(shapes[6], 0, 100, 158, 208, 2, "rows outline");
     std::vector<RecordedText> texts = renderer.texts();
-    ASSERT_EQ(texts.size(), 4u);
-    expectText(texts[0], 5.4f, 100, 27, 36, 2, "selected");
-    expectText(texts[1], 5.4f, 100, 27, 36, 2, "row 0");
-    expectText(texts[2], 5.4f, 136, 14.52f, 36, 10, "row 1");
-    expectText(texts[3], 5.4f, 172, 14.52f, 36, 3, "row 2 keeps the smaller width");
+    ASSERT_EQ(texts.size(), 3u);
+    expectText(texts[0], 5.4f, 100, 27, 36, 2, "row 0");
+    expectText(texts[1], 5.4f, 136, 14.52f, 36, 10, "row 1");
+    expectText(texts[2], 5.4f, 172, 14.52f, 36, 3, "row 2 keeps the smaller width");
 }
 
+// The selected row lies over the widget's text and takes the narrower
+// characters the rows above it need: the widget's own text, wider, is not
+// drawn under it (both showed, "abc" over a wider "abc").
 TEST_F(DropDownDrawingTest, OpenAroundTheSelectedRow) {
     list.selectedItem = 2;
     list.isOpen = true;
@@ -365,10 +367,10 @@ TEST_F(DropDownDrawingTest, OpenAroundTheSelectedRow) {
     expectPositions(shapes[5], {{2, 30}, {2, 134}, {156, 30}, {156, 134}}, "rows fill");
     expectOutline(shapes[6], 0, 28, 158, 136, 2, "rows outline");
     std::vector<RecordedText> texts = renderer.texts();
-    ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[1].y, 28);
-    EXPECT_EQ(texts[2].y, 64);
-    EXPECT_EQ(texts[3].y, 100);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].y, 28);
+    EXPECT_EQ(texts[1].y, 64);
+    expectText(texts[2], 5.4f, 100, 14.52f, 36, 3, "the selected row, as the list's row");
 }
 
 // Near the bottom of the window (an options dialog at 640 x 480) the rows
@@ -395,14 +397,12 @@ TEST_F(DropDownDrawingTest, AnOpenListThatDoesNotFitBelowOpensAbove) {
         std::vector<RecordedDraw> shapes = renderer.shapes();
         ASSERT_EQ(shapes.size(), 7u);
         expectOutline(shapes[6], 0, c.top, 158, c.top + 108, 2, "rows outline");
-        // Opened above, another row lies over the widget: its own text is not
-        // drawn under that row, where it would show through.
-        bool above = c.top + 36 * c.selected != 100;
+        // A row lies over the widget, opened above or not: the widget's own
+        // text is not drawn under it, where it would show through.
         std::vector<RecordedText> texts = renderer.texts();
-        ASSERT_EQ(texts.size(), above ? 3u : 4u);
-        unsigned firstRow = above ? 0 : 1;
+        ASSERT_EQ(texts.size(), 3u);
         for (int i = 0; i < 3; i++) {
-            EXPECT_EQ(texts[firstRow + i].y, c.top + 36 * i) << "limit " << c.bottomLimit << ", row " << i;
+            EXPECT_EQ(texts[i].y, c.top + 36 * i) << "limit " << c.bottomLimit << ", row " << i;
             DropDownList pick(0, 100, 192, 36);
             for (const char* item : {"ab", "abcdefghij", "abc"}) pick.addItem(item);
             pick.bottomLimit = c.bottomLimit;
