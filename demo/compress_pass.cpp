@@ -114,6 +114,13 @@ bool CompressPass::readBlocks(std::vector<uint8_t>* blocks, std::string* error) 
         *error = "no picture to read the blocks of";
         return false;
     }
+    // A device life that started on an encoder file that does not compile
+    // has no encoder: its passes write nothing, and the target's blocks are
+    // no picture's (black).
+    if (shaders[ENCODER_LEAST_SQUARES] == ID_NONE) {
+        *error = "no encoder has compiled";
+        return false;
+    }
     ID3D10Device1* device = renderer->getDevice();
     if (!staging) {
         D3D10_TEXTURE2D_DESC desc = {UINT(blocksWide()),

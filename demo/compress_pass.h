@@ -67,7 +67,7 @@ public:
     void drawBlocks(Encoder encoder);
     // The blocks of the last pass, read back through a staging texture (this
     // waits for the device): blocksHigh() rows of blocksWide() blocks of
-    // BC1_BLOCK_BYTES each.
+    // BC1_BLOCK_BYTES each. Fails without a source or without encoders.
     bool readBlocks(std::vector<uint8_t>* blocks, std::string* error);
 
     ShaderID encoderShader(Encoder encoder) const { return shaders[encoder]; }

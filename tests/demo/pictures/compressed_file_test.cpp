@@ -91,3 +91,24 @@ TEST(CompressedFile, TheSavedBlocksReadBackTheSameEverywhere) {
     std::remove(path.c_str());
     std::remove(raw.c_str());
 }
+
+// A device life that started on an encoder file that does not compile has
+// no encoder: its target holds no picture's blocks, and F7 must not save
+// them (it wrote a black picture and said "saved").
+TEST(CompressedFile, NoBlocksAreReadWithoutEncoders) {
+    Picture picture(8, 4);
+    HeadlessPass pass;
+    std::string error;
+    ASSERT_TRUE(pass.open(sourcePath("demo/compress.shd").c_str(), &error)) << error;
+    ASSERT_TRUE(pass.setPicture(picture, &error)) << error;
+    CompressPass withoutEncoders(pass.renderer());
+    ASSERT_TRUE(withoutEncoders.setSource(pass.pass()->sourceTexture(), 8, 4, &error)) << error;
+    const std::string broken = testing::TempDir() + "compressed_file_test_broken.shd";
+    std::ofstream(broken) << "[Fragment shader]\nnot a shader\n";
+    EXPECT_FALSE(withoutEncoders.loadEncoders(broken.c_str()));
+    withoutEncoders.encode(ENCODER_LEAST_SQUARES);
+    std::vector<uint8_t> blocks;
+    EXPECT_FALSE(withoutEncoders.readBlocks(&blocks, &error));
+    EXPECT_EQ(error, "no encoder has compiled");
+    std::remove(broken.c_str());
+}
