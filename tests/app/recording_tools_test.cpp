@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,6 +61,46 @@ TEST_F(RecordingTools, ScreenshotsTakeTheFirstFreeNumber) {
     EXPECT_TRUE(exists(screenshot(2))) << "a gap is filled first";
     EXPECT_EQ(readFile(screenshot(3)), "taken") << "existing files are never written";
     EXPECT_FALSE(exists(screenshot(6)));
+}
+
+// A screenshot appears under its name whole: a program watching the desktop
+// (a viewer, the tests) never reads half of one. A large picture takes long
+// enough to write for a watcher to see a file written in place half done.
+TEST_F(RecordingTools, AScreenshotAppearsWhole) {
+    TestApp app;
+    app.captureWidth = 2048;
+    app.captureHeight = 2048;
+    app.capturePixels.assign(size_t(app.captureWidth) * app.captureHeight * 3, 128);
+    const off_t whole = 128 + off_t(app.capturePixels.size());
+    const std::string path = screenshot(0);
+    off_t firstSeen = -1;
+    std::thread watcher([&] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        struct stat info;
+        while (std::chrono::steady_clock::now() < deadline)
+            if (stat(path.c_str(), &info) == 0) {
+                firstSeen = info.st_size;
+                return;
+            }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the watcher is looking
+    EXPECT_TRUE(app.saveScreenshot());
+    watcher.join();
+    EXPECT_EQ(firstSeen, whole) << "the file was seen before it was whole";
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "the mode of a file created in place";
+    DIR* folder = opendir(home.desktop.c_str());
+    ASSERT_NE(folder, nullptr);
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(folder)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(folder);
+    EXPECT_EQ(names, std::vector<std::string>{"Screenshot00.dds"}) << "a file of the writing was left";
 }
 
 // A failed screenshot says why, on the box and on standard error.
