@@ -74,7 +74,7 @@ bool BaseApp::saveScreenshot(char* failure, size_t failureSize) {
     } else {
         size_t folderLength = std::strlen(path);
         std::snprintf(reason, sizeof reason, "Screenshot00.dds to Screenshot99.dds all exist in %s", path);
-        char written[MAX_PATH + 32];
+        char written[sizeof path + 32];
         std::snprintf(written, sizeof written, "%s/.Screenshot.dds-XXXXXX", path);
         std::memcpy(path + folderLength, SCREENSHOT_NAME, std::strlen(SCREENSHOT_NAME) + 1);
         char* digits = path + folderLength + DIGITS_OFFSET;
