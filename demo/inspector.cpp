@@ -84,6 +84,11 @@ void formatEncoderCost(const EncoderTimer& timer, int encoder, long texels, char
 
 float heatMapRange(int gain) { return HEAT_MAP_FULL_SCALE / float(gain); }
 
+void formatHeatMapScale(int gain, char* text, size_t size) {
+    float range = heatMapRange(gain);
+    std::snprintf(text, size, "%g %s", range, range == 1 ? "level" : "levels");
+}
+
 // ---------------------------------------------------------------------------
 // Settings and keys
 
@@ -361,7 +366,7 @@ void Inspector::drawLegend(int windowHeight, FontID font, SamplerStateID sampler
     char text[64];
     std::snprintf(text, sizeof text, "0");
     renderer->drawText(font, text, x, y + h + 1, PANEL_CHAR_WIDTH, PANEL_CHAR_HEIGHT, sampler, blend, depth);
-    std::snprintf(text, sizeof text, "%g levels", heatMapRange(settings.gain));
+    formatHeatMapScale(settings.gain, text, sizeof text);
     float textWidth = renderer->getTextWidth(font, text) * PANEL_CHAR_WIDTH;
     renderer->drawText(font, text, x + w - textWidth, y + h + 1, PANEL_CHAR_WIDTH, PANEL_CHAR_HEIGHT, sampler, blend,
                        depth);

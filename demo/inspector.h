@@ -57,6 +57,8 @@ void formatPassCost(double seconds, long texels, char* text, size_t size);
 
 // The heat map's full scale in 8-bit levels at a gain.
 float heatMapRange(int gain);
+// The legend's caption of that scale: "8 levels", "1 level", "0.5 levels".
+void formatHeatMapScale(int gain, char* text, size_t size);
 
 struct FrameTextures {
     TextureID source;

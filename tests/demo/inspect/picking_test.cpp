@@ -166,4 +166,16 @@ TEST(PassCost, SmallPicturesKeepAFigureOfTheirOwn) {
     EXPECT_STREQ(shortText, "0.54 ms");
 }
 
+TEST(HeatMapScale, TheLegendCountsLevelsInWords) {
+    const struct {
+        int gain;
+        const char* text;
+    } cases[] = {{1, "64 levels"}, {8, "8 levels"}, {64, "1 level"}};
+    for (const auto& c : cases) {
+        char text[32];
+        formatHeatMapScale(c.gain, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << "gain " << c.gain;
+    }
+}
+
 }  // namespace
