@@ -1,17 +1,8 @@
 #include "demo/compressed_file.h"
 
+#include "app/numbered_file.h"
 #include "host/shell_folders.h"
 #include "image/image.h"
-
-#include <cstdio>
-
-#include <sys/stat.h>
-
-namespace {
-
-const int FILE_SLOTS = 100;
-
-}  // namespace
 
 bool writeCompressedDDS(const std::vector<uint8_t>& blocks, int width, int height, const char* path,
                         std::string* error) {
@@ -34,17 +25,10 @@ bool saveCompressedPicture(CompressPass& pass, std::string* saved, std::string* 
         *error = "the desktop folder is not known";
         return false;
     }
-    for (int n = 0; n < FILE_SLOTS; n++) {
-        char path[MAX_PATH + 32];
-        std::snprintf(path, sizeof path, "%s/Compressed%02d.dds", folder, n);
-        struct stat existing;
-        if (lstat(path, &existing) == 0) continue;
+    auto write = [&pass](const char* path, std::string* why) {
         std::vector<uint8_t> blocks;
-        if (!pass.readBlocks(&blocks, error)) return false;
-        if (!writeCompressedDDS(blocks, pass.sourceWidth(), pass.sourceHeight(), path, error)) return false;
-        *saved = path;
-        return true;
-    }
-    *error = std::string("Compressed00.dds to Compressed99.dds all exist in ") + folder;
-    return false;
+        return pass.readBlocks(&blocks, why) &&
+               writeCompressedDDS(blocks, pass.sourceWidth(), pass.sourceHeight(), path, why);
+    };
+    return saveNumberedFile(folder, "Compressed", ".dds", write, saved, error);
 }

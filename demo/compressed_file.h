@@ -12,6 +12,7 @@ bool writeCompressedDDS(const std::vector<uint8_t>& blocks, int width, int heigh
                         std::string* error);
 
 // The last pass's blocks as "CompressedNN.dds" beside the screenshots (the
-// desktop folder), NN the first free number of 00 to 99; the path written in
+// desktop folder), NN the first free number of 00 to 99, written whole
+// before it takes the name (app/numbered_file.h); the path written in
 // `saved`, or false with the reason in `error`.
 bool saveCompressedPicture(CompressPass& pass, std::string* saved, std::string* error);
