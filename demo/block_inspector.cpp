@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int FETCH_WIDTH = 4, FETCH_HEIGHT = 5;  // the target inspect_block.shd writes
-constexpr int TEXEL_BYTES = 16;                   // four 32-bit unsigned integers
+constexpr int FETCH_WIDTH = 4, FETCH_HEIGHT = 5;  // inspect_block.shd's target
+constexpr int TEXEL_BYTES = 16;                   // RGBA32UI
 
 }  // namespace
 

@@ -1,13 +1,12 @@
 #pragma once
-// The block inspector: what the encoder made of the 4 x 4 block under the
-// cursor. The encoder's output for the block and the colours the device's
-// BC1 sampling gives back arrive a few frames after the request (readbacks
-// never stall the frame); they are compared with the picture and shown in a
-// panel.
+// The block inspector: the 4 x 4 block under the mouse as the encoder wrote
+// it and as the device samples it, beside the picture's own texels, shown in
+// a panel. Its readbacks come back a few frames late, so the frame never
+// waits for them.
 //
-// Use: load once the renderer exists; while a block is selected, request it
-// each frame after the compression pass; poll() every frame; `shown` holds
-// the latest answer once `hasBlock` is set.
+// Call load() after the renderer is made, request() each frame after the
+// compression pass while a block is selected, and poll() every frame;
+// `shown` is valid once `hasBlock` is true.
 
 #include "demo/delayed_readback.h"
 #include "demo/target_pass.h"
@@ -18,7 +17,7 @@
 
 class Direct3D10Renderer;
 
-// The picture the blocks were made from: RGB8, first row at the top.
+// The picture the blocks were made from, RGB8, top row first.
 struct SourcePicture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
@@ -26,8 +25,8 @@ struct SourcePicture {
 
 struct InspectedBlock {
     int x, y;                // block coordinates
-    uint8_t bytes[8];        // as stored in a BC1 texture: endpoints 0 and 1, then the index bits
-    uint8_t decoded[16][3];  // texel 4j + i: what sampling the BC1 texture returned
+    uint8_t bytes[8];        // the encoder's 8 bytes for the block
+    uint8_t decoded[16][3];  // texel 4j + i sampled from the BC1 texture
     uint8_t source[16][3];   // the picture's texels (edge blocks: inside only)
     bool inside[16];         // the texel lies inside the picture
     double rmsError;         // over the channels of the texels inside, 8-bit levels
@@ -37,10 +36,9 @@ struct InspectedBlock {
 // Endpoints and indices of a block's bytes.
 uint16_t blockEndpoint(const uint8_t bytes[8], int which);
 int blockIndex(const uint8_t bytes[8], int texel);
-// Whether the block uses the palette with two interpolated colours (endpoint
-// 0 greater than endpoint 1) rather than the one with black.
+// True when the first endpoint's 16-bit value is above the second's.
 bool blockIsFourColour(const uint8_t bytes[8]);
-// A 5:6:5 colour at 8 bits a channel, each level's top bits repeated below it.
+// 5:6:5 to 8-bit RGB, widened as the device widens it.
 void widen565(uint16_t value, uint8_t rgb[3]);
 
 // Fills in the source texels and the errors of a block whose x, y, bytes
@@ -52,8 +50,8 @@ public:
     bool load(Direct3D10Renderer* renderer, const char* shaderFile);
     void release();
 
-    // Copies block (x, y) out of the pass's output and the BC1 texture into
-    // a free readback slot; false while all slots are still waiting.
+    // Queues a copy of block (x, y) from the pass's output and the BC1
+    // texture; false when no readback slot is free.
     bool request(TextureID blocks, TextureID compressed, int x, int y);
     // Takes what has come back; true when `shown` changed.
     bool poll(const SourcePicture& picture);

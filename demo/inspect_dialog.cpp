@@ -1,5 +1,5 @@
-// Positions below are relative to the top-left corner of the dialog's
-// content; widgets go in in the order Tab should move through them.
+// Widget coordinates count from the dialog's top left; the order they are
+// added in is the Tab order.
 
 #include "demo/inspect_dialog.h"
 
